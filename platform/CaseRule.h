@@ -1,0 +1,6 @@
+// Lorvane — the suite's main menu.
+#pragma once
+
+// The one upper-case rule of the system on Windows-1251 codes: a-z, а-я and ё. The platform's
+// name matching (file names, settings sections and keys) uses the same rule as the program.
+unsigned char UpCase1251(unsigned char c);

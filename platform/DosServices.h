@@ -1,0 +1,27 @@
+// Lorvane — the suite's main menu.
+#pragma once
+
+#include <cstdint>
+
+// The DOS services the program calls, on DOS names (zero-terminated Windows-1251).
+
+struct DosDate {
+    std::uint16_t Year = 0;
+    std::uint16_t Month = 0;     // 1..12
+    std::uint16_t Day = 0;       // 1..31
+    std::uint16_t DayOfWeek = 0; // 0 = Sunday .. 6 = Saturday
+};
+
+// Get Date (function 2Ah): the host's local date.
+DosDate GetDate();
+
+// Tests in process replace the clock with a fixed date; nullptr restores the host's.
+void SetDateSourceForTesting(DosDate (*source)());
+
+// Make Directory (function 39h): creates one directory. Returns 0 on success or a DOS error code
+// (3 path not found, 5 access denied, also when it exists already). Makes no missing parent.
+int MakeDirectory(const char* dosName);
+
+// Find First (function 4Eh) for an ordinary file: true when a file (not a directory) of that
+// name exists. Any name that cannot be tested gives false.
+bool FileExists(const char* dosName);

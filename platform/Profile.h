@@ -1,0 +1,25 @@
+// Lorvane — the suite's main menu.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+// The initialization-file profile service, on the file's own bytes (Windows-1251). Section and
+// key names are matched by the system's upper-case rule; a write changes nothing in the file but
+// the one line (or section) it writes. fileName is a DOS name.
+
+// Copies the value (or the default) into buffer, cut to size - 1 bytes and zero-terminated;
+// returns the number of bytes copied, without the terminator.
+int GetPrivateProfileString(const char* section, const char* key, const char* defaultValue,
+                            char* buffer, int size, const char* fileName);
+
+// Sets key=value in section, creating the file, the section and the key as needed. Nonzero on
+// success, 0 when the file or its directory cannot be written (the file is then unchanged).
+int WritePrivateProfileString(const char* section, const char* key, const char* value,
+                              const char* fileName);
+
+// The same service on bytes in memory, for the file functions above, the tests and fuzzing.
+std::string ProfileRead(std::string_view file, std::string_view section, std::string_view key,
+                        std::string_view defaultValue);
+std::string ProfileWrite(std::string_view file, std::string_view section, std::string_view key,
+                         std::string_view value);
