@@ -1,0 +1,63 @@
+// Lorvane — the suite's main menu.
+#include <cstdio>
+
+#include <QApplication>
+#include <QIcon>
+
+#include "About.h"
+#include "Application.h"
+#include "Encoding.h"
+#include "ErrorGuard.h"
+#include "Kernel.h"
+#include "PlatformError.h"
+#include "Setini.h"
+#include "SharedState.h"
+#include "TForm1.h"
+#include "Texts.h"
+
+namespace {
+
+// The longest file name that the program appends to its directory ("RefTongue.exe"); a longer
+// directory would have its file names cut and name other files.
+constexpr int LongestFileName = 13;
+
+// The directory part of a full name: up to and including the last backslash or colon.
+ShortString DirectoryOf(const ShortString& fullName) {
+    ShortString dir = fullName;
+    int i = dir.Length();
+    while (i > 0 && dir[i] != '\\' && dir[i] != ':') {
+        --i;
+    }
+    dir.Truncate(i);
+    return dir;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (PreviousInstanceRunning()) {
+        return 0;
+    }
+    if (const auto why = TApplication::MissingDisplay()) {
+        std::fprintf(stderr, "%s\n", why->c_str());
+        return 1;
+    }
+    TApplication application(argc, argv);
+    try {
+        ExeDir = DirectoryOf(ShortString(GetModuleFileName()));
+        if (ExeDir.Length() + LongestFileName > ShortString::MaxLength) {
+            throw PlatformError(Cp1251Literal("Путь каталога программы слишком длинный: ") + ExeDir.Str());
+        }
+    } catch (const PlatformError& e) {
+        application.SetTitle(Texts::ApplicationTitle());
+        ShowErrorBox(e.what());
+        return 1;
+    }
+    application.SetTitle(Texts::ApplicationTitle());
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/assets/MainIcon.ico")));
+    application.CreateForm(Form1, &TForm1::FormCreate);
+    application.CreateForm(AboutBox);
+    application.CreateForm(DlgSetINI);
+    application.Run();
+    return 0;
+}

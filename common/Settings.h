@@ -1,0 +1,9 @@
+// Lorvane — the suite's main menu.
+#pragma once
+
+// The settings file ExeDir + "Lorvane.INI": the media player entry, read with its default and
+// written straight back, and DataDir settled from ExeDir.
+void LoadSettings();
+
+// Lets the platform's "Unable to write to %s" error pass to the caller.
+void SaveSettings();

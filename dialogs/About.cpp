@@ -1,0 +1,6 @@
+// Lorvane — the suite's main menu.
+#include "About.h"
+
+TAboutBox* AboutBox = nullptr;
+
+TAboutBox::TAboutBox() = default;

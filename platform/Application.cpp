@@ -1,0 +1,69 @@
+// Lorvane — the suite's main menu.
+#include "Application.h"
+
+#include <QApplication>
+#include <cstdlib>
+
+TApplication* Application = nullptr;
+
+TApplication::TApplication(int& argc, char** argv)
+    : qt_(std::make_unique<QApplication>(argc, argv)) {
+    Application = this;
+    // The loop ends when the main window closes, not when the last window does: an error box
+    // closed during start-up is the last window on screen, and must not end the program.
+    QApplication::setQuitOnLastWindowClosed(false);
+}
+
+TApplication::~TApplication() {
+    while (!forms_.empty()) {
+        forms_.pop_back();
+    }
+    if (Application == this) {
+        Application = nullptr;
+    }
+}
+
+void TApplication::SetTitle(const ShortString& title) {
+    title_ = title;
+}
+
+void TApplication::Adopt(std::unique_ptr<QWidget> form) {
+    forms_.push_back(std::move(form));
+}
+
+void TApplication::Run() {
+    if (QWidget* main = MainForm()) {
+        main->show();
+    }
+    QApplication::exec();
+}
+
+void TApplication::ProcessMessages() {
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
+
+void TApplication::Terminate() {
+    QCoreApplication::exit(0);
+}
+
+std::optional<std::string> TApplication::MissingDisplay() {
+    auto set = [](const char* name) {
+        const char* value = std::getenv(name);
+        return value != nullptr && *value != '\0';
+    };
+    const char* platform = std::getenv("QT_QPA_PLATFORM");
+    const std::string chosen = platform != nullptr ? platform : "";
+    if (chosen.empty() || chosen.rfind("xcb", 0) == 0) {
+        if (set("DISPLAY") || (chosen.empty() && set("WAYLAND_DISPLAY"))) {
+            return std::nullopt;
+        }
+        return "lorvane: no display to open its window on: neither DISPLAY nor WAYLAND_DISPLAY "
+               "is set; start it from a desktop session (or under Xvfb).";
+    }
+    if (chosen.rfind("wayland", 0) == 0 && !set("WAYLAND_DISPLAY")) {
+        return "lorvane: no display to open its window on: WAYLAND_DISPLAY is not set; start it "
+               "from a desktop session.";
+    }
+    return std::nullopt;
+}

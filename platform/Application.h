@@ -1,0 +1,59 @@
+// Lorvane — the suite's main menu.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <QWidget>
+
+#include "ErrorGuard.h"
+#include "ShortString.h"
+
+class QApplication;
+
+// The component library's application object: it owns the windows it creates, the first of
+// them being the main window, runs the message loop and ends it when the main window closes.
+class TApplication {
+public:
+    TApplication(int& argc, char** argv);
+    ~TApplication();
+    TApplication(const TApplication&) = delete;
+    TApplication& operator=(const TApplication&) = delete;
+
+    // The title names the program's error boxes (Windows-1251).
+    void SetTitle(const ShortString& title);
+    const ShortString& Title() const { return title_; }
+
+    // Creates a window, hidden. The reference holds it before its creation handler runs; the
+    // handler runs inside the error guard, so an error in it ends only the handler.
+    template <typename Form> void CreateForm(Form*& reference, void (Form::*onCreate)() = nullptr) {
+        auto form = std::make_unique<Form>();
+        reference = form.get();
+        Adopt(std::move(form));
+        if (onCreate != nullptr) {
+            Guard([&] { (reference->*onCreate)(); });
+        }
+    }
+
+    QWidget* MainForm() const { return forms_.empty() ? nullptr : forms_.front().get(); }
+
+    // Shows the main window and dispatches messages until it has closed.
+    void Run();
+    void ProcessMessages();
+    // Stops the message loop; the main window's closing calls it.
+    void Terminate();
+
+    // Why no window can be opened (no display named in the environment), or nothing.
+    static std::optional<std::string> MissingDisplay();
+
+private:
+    void Adopt(std::unique_ptr<QWidget> form);
+
+    std::unique_ptr<QApplication> qt_;
+    ShortString title_;
+    std::vector<std::unique_ptr<QWidget>> forms_;
+};
+
+extern TApplication* Application;

@@ -1,0 +1,123 @@
+// Lorvane — the suite's main menu.
+#include "Forms.h"
+
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QScreen>
+#include <cmath>
+
+#include "Application.h"
+#include "ErrorGuard.h"
+
+namespace {
+constexpr double DesignDpi = 96.0;
+}
+
+QFont PlatformFont(const char* /*name*/, int height, bool bold) {
+    // Both old faces were sans-serif screen fonts; DejaVu Sans is installed with the program and
+    // has the Cyrillic glyphs. The family list lets the system substitute if it is missing.
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setFamilies({QStringLiteral("DejaVu Sans"), QStringLiteral("sans-serif")});
+    font.setPixelSize(std::abs(height));
+    font.setBold(bold);
+    return font;
+}
+
+double ScreenScale() {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (screen == nullptr) {
+        return 1.0;
+    }
+    return screen->logicalDotsPerInchY() / DesignDpi;
+}
+
+void ScaleForm(QWidget* form, double factor) {
+    if (std::abs(factor - 1.0) < 0.01) {
+        return;
+    }
+    auto scaled = [factor](int v) { return static_cast<int>(std::lround(v * factor)); };
+    auto scaleFont = [&](QWidget* w) {
+        QFont f = w->font();
+        if (f.pixelSize() > 0) {
+            f.setPixelSize(scaled(f.pixelSize()));
+            w->setFont(f);
+        }
+    };
+    for (QWidget* child : form->findChildren<QWidget*>()) {
+        const QRect g = child->geometry();
+        child->setGeometry(scaled(g.x()), scaled(g.y()), scaled(g.width()), scaled(g.height()));
+        if (child->testAttribute(Qt::WA_SetFont)) {
+            scaleFont(child);
+        }
+    }
+    scaleFont(form);
+    const QSize min = form->minimumSize();
+    const QSize max = form->maximumSize();
+    if (min == max) {
+        form->setFixedSize(scaled(min.width()), scaled(min.height()));
+    }
+}
+
+void CenterOnScreen(QWidget* window) {
+    QScreen* screen = window->screen();
+    if (screen == nullptr) {
+        screen = QGuiApplication::primaryScreen();
+    }
+    if (screen == nullptr) {
+        return;
+    }
+    QRect frame = window->frameGeometry();
+    frame.moveCenter(screen->availableGeometry().center());
+    window->move(frame.topLeft());
+}
+
+TDialogForm::TDialogForm(QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint) {}
+
+int TDialogForm::ShowModal() {
+    return exec();
+}
+
+void TDialogForm::reject() {
+    done(2);
+}
+
+void TDialogForm::showEvent(QShowEvent* event) {
+    // Only the first showing is centred; later ones keep the place where the user left it.
+    if (!shown_) {
+        shown_ = true;
+        CenterOnScreen(this);
+    }
+    QDialog::showEvent(event);
+}
+
+TMainForm::TMainForm(QWidget* parent)
+    : QMainWindow(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                              Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                              Qt::WindowCloseButtonHint) {}
+
+void TMainForm::closeEvent(QCloseEvent* event) {
+    bool canClose = true;
+    const bool completed = Guard([&] {
+        if (OnCloseQuery) {
+            OnCloseQuery(this, canClose);
+        }
+    });
+    if (!completed || !canClose) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+    if (Application != nullptr && Application->MainForm() == this) {
+        Application->Terminate();
+    }
+}
+
+void TMainForm::showEvent(QShowEvent* event) {
+    if (!shown_) {
+        shown_ = true;
+        CenterOnScreen(this);
+    }
+    QMainWindow::showEvent(event);
+}

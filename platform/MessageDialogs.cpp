@@ -1,0 +1,50 @@
+// Lorvane — the suite's main menu.
+#include "MessageDialogs.h"
+
+#include <QMessageBox>
+#include <QPushButton>
+#include <QString>
+
+#include "Encoding.h"
+#include "Kernel.h"
+
+namespace {
+
+QString Screen(std::string_view cp1251) {
+    return QString::fromStdString(Cp1251ToUtf8(cp1251));
+}
+
+int RunBox(QMessageBox::Icon icon, const QString& caption, std::string_view text,
+           const QString& button) {
+    QMessageBox box(icon, caption, Screen(text), QMessageBox::NoButton);
+    box.setDefaultButton(box.addButton(button, QMessageBox::AcceptRole));
+    box.setWindowModality(Qt::ApplicationModal);
+    box.exec();
+    return mrOk;
+}
+
+// The module's file name without its directory, as the old plain box showed it.
+QString ModuleFileName() {
+    std::string name;
+    try {
+        name = GetModuleFileName();
+    } catch (...) {
+        return {};
+    }
+    const auto cut = name.find_last_of("\\:");
+    return Screen(cut == std::string::npos ? name : name.substr(cut + 1));
+}
+
+} // namespace
+
+int MessageDlg(std::string_view Msg, TMsgDlgType DlgType, int /*HelpCtx*/) {
+    if (DlgType == TMsgDlgType::mtError) {
+        return RunBox(QMessageBox::Critical, QStringLiteral("Error"), Msg, QStringLiteral("&OK"));
+    }
+    return RunBox(QMessageBox::Information, QStringLiteral("Information"), Msg,
+                  QStringLiteral("&OK"));
+}
+
+void ShowMessage(std::string_view Msg) {
+    RunBox(QMessageBox::NoIcon, ModuleFileName(), Msg, QStringLiteral("OK"));
+}

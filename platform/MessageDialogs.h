@@ -1,0 +1,20 @@
+// Lorvane — the suite's main menu.
+#pragma once
+
+#include <string_view>
+
+// The component library's message dialogs, without any toolkit in the interface, so that the
+// system's plain routines can show them. Every box is modal, centred on the screen and has one
+// OK button; texts are Windows-1251.
+
+enum class TMsgDlgType { mtError, mtInformation };
+
+constexpr int mrOk = 1;
+constexpr int mrCancel = 2;
+
+// Error: caption "Error", stop icon. Information: caption "Information", information icon. The
+// button reads "&OK". Returns the modal result.
+int MessageDlg(std::string_view Msg, TMsgDlgType DlgType, int HelpCtx = 0);
+
+// The plain box: no icon, the executable's file name as caption.
+void ShowMessage(std::string_view Msg);

@@ -1,0 +1,14 @@
+// Lorvane — the suite's main menu.
+// GoogleTest programs whose cases show message boxes need an application object on the offscreen
+// platform; the programs named *GuiTest.cpp are built with this main.
+#include <gtest/gtest.h>
+
+#include "Application.h"
+#include "Texts.h"
+
+int main(int argc, char** argv) {
+    testing::InitGoogleTest(&argc, argv);
+    TApplication application(argc, argv);
+    application.SetTitle(Texts::ApplicationTitle());
+    return RUN_ALL_TESTS();
+}
