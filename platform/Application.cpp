@@ -2,6 +2,8 @@
 #include "Application.h"
 
 #include <QApplication>
+#include <QLibraryInfo>
+#include <QTranslator>
 #include <cstdlib>
 
 TApplication* Application = nullptr;
@@ -12,6 +14,13 @@ TApplication::TApplication(int& argc, char** argv)
     // The loop ends when the main window closes, not when the last window does: an error box
     // closed during start-up is the last window on screen, and must not end the program.
     QApplication::setQuitOnLastWindowClosed(false);
+    // The program speaks Russian; what the toolkit shows on its own (a text box's context menu)
+    // should too. Without the translations installed it stays English, which is no fault.
+    auto* translator = new QTranslator(qt_.get());
+    if (translator->load(QStringLiteral("qtbase_ru"),
+                         QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        QCoreApplication::installTranslator(translator);
+    }
 }
 
 TApplication::~TApplication() {

@@ -21,7 +21,9 @@ void ShowErrorBox(std::string_view cp1251Message) {
     std::string text(cp1251Message);
     text += '.';
     QMessageBox box(QMessageBox::Critical, QString::fromStdString(Cp1251ToUtf8(caption)),
-                    QString::fromStdString(Cp1251ToUtf8(text)), QMessageBox::Ok);
+                    QString::fromStdString(Cp1251ToUtf8(text)), QMessageBox::NoButton);
+    // The old box's button read "OK" whatever the toolkit's own language.
+    box.setDefaultButton(box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole));
     box.setWindowModality(Qt::ApplicationModal);
     box.exec();
 }
