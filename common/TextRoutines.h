@@ -16,6 +16,7 @@ char* PasToPChar(char* Dest, const ShortString& Source);
 bool FileFound(const ShortString& Name);
 
 // One step of a path walk; the walk's state lives in the caller's Pos, Prefix, More and First.
+// Every path a ShortString can hold, 255 characters included, is walked to its last component.
 void NextPathPart(std::uint8_t& Pos, const ShortString& Path, ShortString& Prefix,
                   int PrefixCapacity, bool& More, bool First);
 

@@ -9,14 +9,19 @@
 // drive letter with its colon. The host's root "/" is drive Z:, the convention of Unix hosts of
 // Windows programs, so /home/ann/lorvane/ is Z:\home\ann\lorvane\.
 
-// Turns a full DOS name into a host path (UTF-8). Z: (either case) becomes "/". Each component
-// takes the host entry of exactly that name, else the first entry that matches it by the
-// system's upper-case rule on the Windows-1251 forms, else the component as written (for
-// creation). Empty components and "." stay as they are; ".." is kept for the host to resolve.
-// Empty when the name has no drive Z:, is relative, or holds a NUL byte: such a name names
-// nothing on this host.
+// Turns a full DOS name into a host path (UTF-8). Z: (either case) becomes "/", and the
+// backslash (or the forward slash, which DOS also took) becomes "/"; a trailing separator stays a
+// trailing "/". Each component takes the host entry of exactly that name, else the entry that
+// matches it by the system's upper-case rule on the Windows-1251 forms (the lowest host name when
+// several do; host names that Windows-1251 cannot spell never match), else the component as
+// written (for creation). Empty components and "." stay as they are; ".." is kept for the host to
+// resolve. Empty when the name has no drive Z:, is relative (also "Z:NAME"), or holds a NUL byte
+// or the code 0x98, which has no character and so no faithful host name.
 std::optional<std::string> DosToHostPath(std::string_view dosName);
 
-// Turns an absolute host path (UTF-8) into a DOS name. Empty when a component holds a character
-// that Windows-1251 cannot spell, a backslash, or is not valid UTF-8.
+// Turns an absolute host path (UTF-8) into a DOS name: "/" becomes "Z:\", repeated slashes count
+// as one, and a trailing "/" gives a trailing backslash. Empty when the path is not absolute,
+// holds a NUL byte, or a component holds a character that Windows-1251 cannot spell, a backslash,
+// or is not valid UTF-8. The result is not cut at 255 characters; callers that keep it in a
+// ShortString check its length.
 std::optional<std::string> HostToDosPath(std::string_view hostPath);

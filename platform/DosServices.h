@@ -18,8 +18,11 @@ DosDate GetDate();
 // Tests in process replace the clock with a fixed date; nullptr restores the host's.
 void SetDateSourceForTesting(DosDate (*source)());
 
-// Make Directory (function 39h): creates one directory. Returns 0 on success or a DOS error code
-// (3 path not found, 5 access denied, also when it exists already). Makes no missing parent.
+// Make Directory (function 39h): creates one directory, with the host's usual permissions (0777
+// less the umask). Returns 0 on success or a DOS error code: 3 path not found (a missing parent,
+// a name too long for the host, a name that names nothing on this host), 5 access denied (also
+// when the name exists already, as a directory or a file, and when the disk is full). Makes no
+// missing parent.
 int MakeDirectory(const char* dosName);
 
 // Find First (function 4Eh) for an ordinary file: true when a file (not a directory) of that

@@ -33,6 +33,10 @@ public:
     void Append(std::string_view bytes, int capacity = MaxLength);
     void Append(unsigned char c, int capacity = MaxLength);
     void Append(const ShortString& s, int capacity = MaxLength) { Append(s.View(), capacity); }
+    // A literal converts to both a ShortString and a string_view; these take it without ambiguity.
+    void Append(const char* zeroTerminated, int capacity = MaxLength) {
+        Append(std::string_view(zeroTerminated), capacity);
+    }
     // Shortens the string; a longer length than the current one is ignored.
     void Truncate(int length);
     // Deletes count characters from position pos, as the old Delete did.
@@ -49,10 +53,16 @@ public:
         r.Append(b);
         return r;
     }
+    friend ShortString operator+(const ShortString& a, const char* b) {
+        return a + std::string_view(b);
+    }
     friend bool operator==(const ShortString& a, const ShortString& b) {
         return a.View() == b.View();
     }
     friend bool operator==(const ShortString& a, std::string_view b) { return a.View() == b; }
+    friend bool operator==(const ShortString& a, const char* b) {
+        return a.View() == std::string_view(b);
+    }
 
 private:
     std::uint8_t length_ = 0;

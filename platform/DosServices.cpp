@@ -1,0 +1,74 @@
+// Lorvane — the suite's main menu.
+#include "DosServices.h"
+
+#include "DosNames.h"
+
+#include <cerrno>
+#include <ctime>
+#include <sys/stat.h>
+
+namespace {
+
+constexpr int DosPathNotFound = 3;
+constexpr int DosAccessDenied = 5;
+
+DosDate HostDate() {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    if (localtime_r(&now, &local) == nullptr) {
+        // Only a clock beyond the range of a calendar year gets here; the epoch is a date at
+        // least, where the old call could not fail at all.
+        return DosDate{1970, 1, 1, 4};
+    }
+    return DosDate{static_cast<std::uint16_t>(local.tm_year + 1900),
+                   static_cast<std::uint16_t>(local.tm_mon + 1),
+                   static_cast<std::uint16_t>(local.tm_mday),
+                   static_cast<std::uint16_t>(local.tm_wday)};
+}
+
+DosDate (*dateSource)() = nullptr;
+
+// The codes of function 39h: it knew only "path not found" and "access denied", and gave the
+// latter for a name that exists already and for a full directory or disk.
+int DosCodeForMkdir(int error) {
+    switch (error) {
+    case ENOENT:
+    case ENOTDIR:
+    case ENAMETOOLONG:
+    case ELOOP:
+        return DosPathNotFound;
+    default:
+        return DosAccessDenied;
+    }
+}
+
+} // namespace
+
+DosDate GetDate() {
+    return dateSource != nullptr ? dateSource() : HostDate();
+}
+
+void SetDateSourceForTesting(DosDate (*source)()) {
+    dateSource = source;
+}
+
+int MakeDirectory(const char* dosName) {
+    const auto host = DosToHostPath(dosName);
+    if (!host) {
+        return DosPathNotFound;
+    }
+    // The host applies the user's umask to 0777, as for any directory a program makes.
+    if (mkdir(host->c_str(), 0777) != 0) {
+        return DosCodeForMkdir(errno);
+    }
+    return 0;
+}
+
+bool FileExists(const char* dosName) {
+    const auto host = DosToHostPath(dosName);
+    if (!host) {
+        return false;
+    }
+    struct stat st {};
+    return stat(host->c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}

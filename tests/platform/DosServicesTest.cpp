@@ -1,0 +1,119 @@
+// Lorvane — the suite's main menu.
+#include "DosServices.h"
+
+#include "TempDir.h"
+
+#include <ctime>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class DosServicesTest : public ::testing::Test {
+protected:
+    std::string Dos(const std::string& name) const { return Dir.Dos().Str() + name; }
+
+    TempDir Dir;
+};
+
+TEST_F(DosServicesTest, MakeDirectoryCreatesOneDirectoryAndGivesDosCodes) {
+    EXPECT_EQ(MakeDirectory(Dos("NEW").c_str()), 0);
+    EXPECT_TRUE(IsDirectory(Dir.Path("NEW")));
+
+    // DOS answered "access denied" for a directory that exists, in any case of its name.
+    EXPECT_EQ(MakeDirectory(Dos("NEW").c_str()), 5);
+    EXPECT_EQ(MakeDirectory(Dos("new").c_str()), 5);
+    WriteFile(Dir.Path("file"), "x");
+    EXPECT_EQ(MakeDirectory(Dos("FILE").c_str()), 5);
+
+    // No missing parent is made.
+    EXPECT_EQ(MakeDirectory(Dos("MISSING\\CHILD").c_str()), 3);
+    EXPECT_FALSE(fs::exists(Dir.Path("MISSING")));
+    EXPECT_EQ(MakeDirectory(Dos("FILE\\CHILD").c_str()), 3);
+    EXPECT_EQ(MakeDirectory("C:\\LORVANE"), 3);
+    EXPECT_EQ(MakeDirectory(""), 3);
+}
+
+TEST_F(DosServicesTest, MakeDirectoryKeepsTheUmask) {
+    const mode_t old = umask(027);
+    const int code = MakeDirectory(Dos("MASKED").c_str());
+    umask(old);
+    ASSERT_EQ(code, 0);
+    struct stat st {};
+    ASSERT_EQ(stat(Dir.Path("MASKED").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0750u);
+}
+
+TEST_F(DosServicesTest, MakeDirectoryInAWriteProtectedDirectoryIsAccessDenied) {
+    if (geteuid() == 0) {
+        GTEST_SKIP() << "the superuser may write into any directory";
+    }
+    fs::create_directory(Dir.Path("ro"));
+    fs::permissions(Dir.Path("ro"), fs::perms::owner_read | fs::perms::owner_exec);
+    EXPECT_EQ(MakeDirectory(Dos("RO\\X").c_str()), 5);
+}
+
+TEST_F(DosServicesTest, FileExistsCountsOnlyFiles) {
+    WriteFile(Dir.Path("Hello.wav"), "RIFF");
+    fs::create_directory(Dir.Path("Dir"));
+    fs::create_symlink(Dir.Path("Hello.wav"), Dir.Path("link.wav"));
+
+    struct Case {
+        std::string Name;
+        bool Exists;
+    };
+    const Case cases[] = {
+        {Dos("Hello.wav"), true},
+        {Dos("HELLO.WAV"), true},
+        {Dos("link.wav"), true},
+        {Dos("Dir"), false},
+        {Dos("Dir\\"), false},
+        {Dos("Hello.wav\\"), false},
+        {Dos("Nothing.wav"), false},
+        {Dos("NoDir\\Hello.wav"), false},
+        {Dos(""), false},
+        {"", false},
+        {"Hello.wav", false},
+        {"C:\\Hello.wav", false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(FileExists(c.Name.c_str()), c.Exists) << c.Name;
+    }
+}
+
+DosDate FixedDate() {
+    return DosDate{1999, 11, 25, 4};
+}
+
+TEST(DosDateTest, TheSeamReplacesTheClockUntilItIsRestored) {
+    SetDateSourceForTesting(FixedDate);
+    const DosDate fixed = GetDate();
+    SetDateSourceForTesting(nullptr);
+    EXPECT_EQ(fixed.Year, 1999);
+    EXPECT_EQ(fixed.Month, 11);
+    EXPECT_EQ(fixed.Day, 25);
+    EXPECT_EQ(fixed.DayOfWeek, 4);
+
+    // The host's local date; read the clock on both sides in case midnight passes in between.
+    auto local = [] {
+        const std::time_t now = std::time(nullptr);
+        std::tm tm{};
+        localtime_r(&now, &tm);
+        return tm;
+    };
+    const std::tm before = local();
+    const DosDate host = GetDate();
+    const std::tm after = local();
+    const auto matches = [&host](const std::tm& tm) {
+        return host.Year == tm.tm_year + 1900 && host.Month == tm.tm_mon + 1 &&
+               host.Day == tm.tm_mday && host.DayOfWeek == tm.tm_wday;
+    };
+    EXPECT_TRUE(matches(before) || matches(after));
+}
+
+} // namespace
