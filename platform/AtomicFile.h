@@ -14,7 +14,10 @@ enum class ReplaceResult {
 };
 
 // hostPath is a host path (UTF-8). When the file exists, it is written only if the running user
-// may write it; a read-only file is refused even though the rename would succeed.
+// may write it; a read-only file is refused even though the rename would succeed, and for root
+// too, by the mode bits of its class. The directory must be writable as well. Content that would
+// not change leaves the file as it is (after the same checks). A symbolic link stays a link and
+// its target takes the new content.
 ReplaceResult ReplaceFileContent(const std::string& hostPath, std::string_view bytes);
 
 // Reads a whole file. False when it cannot be opened or read (errno tells why).

@@ -8,13 +8,16 @@
 // key names are matched by the system's upper-case rule; a write changes nothing in the file but
 // the one line (or section) it writes. fileName is a DOS name.
 
-// Copies the value (or the default) into buffer, cut to size - 1 bytes and zero-terminated;
-// returns the number of bytes copied, without the terminator.
+// Copies the value (or the default) into buffer, cut at a NUL and at size - 1 bytes and
+// zero-terminated; returns the number of bytes copied, without the terminator. A file that is
+// missing or cannot be read gives the default. Listing sections or keys (a null section or key)
+// is not offered: such a call gets the default.
 int GetPrivateProfileString(const char* section, const char* key, const char* defaultValue,
                             char* buffer, int size, const char* fileName);
 
 // Sets key=value in section, creating the file, the section and the key as needed. Nonzero on
-// success, 0 when the file or its directory cannot be written (the file is then unchanged).
+// success, 0 when the file or its directory cannot be written, or the file exists but cannot be
+// read (the file is then unchanged). Deleting (a null key or value) is not offered and gives 0.
 int WritePrivateProfileString(const char* section, const char* key, const char* value,
                               const char* fileName);
 

@@ -1,0 +1,162 @@
+// Lorvane — the suite's main menu.
+#include "AtomicFile.h"
+#include "DosNames.h"
+#include "Settings.h"
+#include "SharedState.h"
+
+#include <benchmark/benchmark.h>
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <spawn.h>
+#include <stdexcept>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+
+// One start's work on the settings file, LoadSettings and SaveSettings, on files of realistic
+// and of absurd size, beside the floor of copying the same file with cp. "Clean" is every start
+// after the first (the entry is already as written, so nothing is written); "Rewrite" is a start
+// whose entry needs cleaning, so the file is replaced (temporary file, fsync, rename). The times
+// are wall-clock times: waiting for the disk and for the cp process is the cost being measured.
+
+extern char** environ;
+
+namespace {
+
+class ProgramDir {
+public:
+    ProgramDir() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "lorvane-bench-XXXXXX");
+        if (mkdtemp(pattern.data()) == nullptr) {
+            throw std::runtime_error("mkdtemp failed");
+        }
+        host_ = std::filesystem::canonical(pattern).string();
+    }
+    ~ProgramDir() {
+        std::error_code ec;
+        std::filesystem::remove_all(host_, ec);
+    }
+    ProgramDir(const ProgramDir&) = delete;
+    ProgramDir& operator=(const ProgramDir&) = delete;
+
+    std::string Path(const std::string& name) const { return host_ + "/" + name; }
+    ShortString Dos() const { return ShortString(HostToDosPath(host_ + "/").value()); }
+
+private:
+    std::string host_;
+};
+
+// A settings file of the suite grown to about the given size: sections of entries, comments and
+// blank lines, with the program's entry in the middle.
+std::string SettingsText(std::size_t size, const std::string& playerLine) {
+    std::string text = "; Settings of the suite's programs\r\n";
+    std::size_t n = 0;
+    auto grow = [&](std::size_t until) {
+        while (text.size() < until) {
+            if (n % 40 == 0) {
+                text += "\r\n[Section" + std::to_string(n / 40) + "]\r\n";
+            }
+            text += "Key" + std::to_string(n) + " = C:\\MUSIC\\MIDI\\FILE" + std::to_string(n) +
+                    ".MID\r\n";
+            ++n;
+        }
+    };
+    grow(size / 2);
+    text += "\r\n[DIR]\r\n" + playerLine + "\r\n";
+    grow(size);
+    return text;
+}
+
+void Write(const std::string& path, const std::string& bytes) {
+    if (ReplaceFileContent(path, bytes) != ReplaceResult::Ok) {
+        throw std::runtime_error("cannot write " + path);
+    }
+}
+
+void LoadSaveClean(benchmark::State& state) {
+    const ProgramDir dir;
+    Write(dir.Path("Lorvane.INI"),
+          SettingsText(static_cast<std::size_t>(state.range(0)), "FullNameMPlayer=MPlayer.exe"));
+    ExeDir = dir.Dos();
+    for (auto _ : state) {
+        LoadSettings();
+        SaveSettings();
+    }
+    state.SetBytesProcessed(state.iterations() * state.range(0));
+}
+
+void LoadSaveRewrite(benchmark::State& state) {
+    const ProgramDir dir;
+    const std::string padded =
+        SettingsText(static_cast<std::size_t>(state.range(0)), "FullNameMPlayer=  MPlayer.exe  ");
+    ExeDir = dir.Dos();
+    for (auto _ : state) {
+        state.PauseTiming();
+        Write(dir.Path("Lorvane.INI"), padded);
+        state.ResumeTiming();
+        LoadSettings();
+        SaveSettings();
+    }
+    state.SetBytesProcessed(state.iterations() * state.range(0));
+}
+
+// The floor: the cp program copying the same file, start of the process included, as a shell
+// would run it.
+void CopyWithCp(benchmark::State& state) {
+    const ProgramDir dir;
+    const std::string from = dir.Path("Lorvane.INI");
+    const std::string to = dir.Path("Copy.INI");
+    Write(from,
+          SettingsText(static_cast<std::size_t>(state.range(0)), "FullNameMPlayer=MPlayer.exe"));
+    std::string cp = "cp";
+    char* argv[] = {cp.data(), const_cast<char*>(from.c_str()), const_cast<char*>(to.c_str()),
+                    nullptr};
+    for (auto _ : state) {
+        pid_t pid = 0;
+        if (posix_spawnp(&pid, "cp", nullptr, nullptr, argv, environ) != 0) {
+            state.SkipWithError("cannot start cp");
+            break;
+        }
+        int status = 0;
+        waitpid(pid, &status, 0);
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+            state.SkipWithError("cp failed");
+            break;
+        }
+    }
+    state.SetBytesProcessed(state.iterations() * state.range(0));
+}
+
+// The floor without the start of a process: the reads and the one write that a copy needs.
+void CopyInProcess(benchmark::State& state) {
+    const ProgramDir dir;
+    const std::string from = dir.Path("Lorvane.INI");
+    const std::string to = dir.Path("Copy.INI");
+    Write(from,
+          SettingsText(static_cast<std::size_t>(state.range(0)), "FullNameMPlayer=MPlayer.exe"));
+    std::string bytes;
+    for (auto _ : state) {
+        if (!ReadWholeFile(from, bytes)) {
+            state.SkipWithError("cannot read");
+            break;
+        }
+        const int fd = open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+        if (fd < 0 || write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) {
+            state.SkipWithError("cannot write");
+            break;
+        }
+        close(fd);
+    }
+    state.SetBytesProcessed(state.iterations() * state.range(0));
+}
+
+constexpr int Small = 32 * 1024;
+constexpr int Large = 1024 * 1024;
+
+BENCHMARK(LoadSaveClean)->Arg(Small)->Arg(Large)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(LoadSaveRewrite)->Arg(Small)->Arg(Large)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(CopyWithCp)->Arg(Small)->Arg(Large)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(CopyInProcess)->Arg(Small)->Arg(Large)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+} // namespace

@@ -1,0 +1,42 @@
+// Lorvane — the suite's main menu.
+#include "Settings.h"
+
+#include "IniFile.h"
+#include "SharedState.h"
+#include "TextRoutines.h"
+
+#include <memory>
+
+namespace {
+constexpr const char* SettingsFileName = "Lorvane.INI";
+constexpr const char* PlayerSection = "DIR";
+constexpr const char* PlayerKey = "FullNameMPlayer";
+constexpr const char* DefaultPlayerName = "MPlayer.exe";
+} // namespace
+
+void LoadSettings() {
+    DataDir = ExeDir;
+    PlayerName = DefaultPlayerName;
+    {
+        // The settings object lives for this one read and goes on every path out of the block.
+        const auto iniFile = std::make_unique<TIniFile>(ExeDir + SettingsFileName);
+        PlayerName = iniFile->ReadString(PlayerSection, PlayerKey, DefaultPlayerName);
+    }
+    // Whether the directory begins with a letter does not matter here: DataDir is the program
+    // directory however it is spelled.
+    static_cast<void>(NormalizeDir(DataDir));
+    if (DataDir.IsEmpty()) {
+        DataDir = ExeDir;
+    }
+    CutBlanks(PlayerName);
+    if (PlayerName.IsEmpty()) {
+        PlayerName = DefaultPlayerName;
+    }
+}
+
+void SaveSettings() {
+    static_cast<void>(NormalizeDir(DataDir));
+    // The write error passes on to the caller; the object goes first, whatever happens.
+    const auto iniFile = std::make_unique<TIniFile>(ExeDir + SettingsFileName);
+    iniFile->WriteString(PlayerSection, PlayerKey, PlayerName);
+}

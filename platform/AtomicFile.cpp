@@ -1,0 +1,232 @@
+// Lorvane — the suite's main menu.
+#include "AtomicFile.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <fcntl.h>
+#include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+bool InGroup(gid_t gid) {
+    if (gid == getegid()) {
+        return true;
+    }
+    const int count = getgroups(0, nullptr);
+    if (count <= 0) {
+        return false;
+    }
+    std::vector<gid_t> groups(static_cast<std::size_t>(count));
+    const int got = getgroups(count, groups.data());
+    for (int i = 0; i < got; ++i) {
+        if (groups[static_cast<std::size_t>(i)] == gid) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Whether the running user may change this file, or create and rename entries in this directory.
+// The kernel's answer comes first: it knows ACLs and read-only mounts. For root that answer is
+// always yes, yet the old program refused a write-protected settings file, and its error would be
+// unreachable for root; so root is also held to the mode bits of its own class (owner, group or
+// others), as if it had no override.
+bool MayChange(const std::string& path, const struct stat& st) {
+    const bool directory = S_ISDIR(st.st_mode);
+    const int wanted = directory ? (W_OK | X_OK) : W_OK;
+    if (faccessat(AT_FDCWD, path.c_str(), wanted, AT_EACCESS) != 0) {
+        return false;
+    }
+    if (geteuid() != 0) {
+        return true;
+    }
+    mode_t write = S_IWOTH;
+    mode_t search = S_IXOTH;
+    if (st.st_uid == geteuid()) {
+        write = S_IWUSR;
+        search = S_IXUSR;
+    } else if (InGroup(st.st_gid)) {
+        write = S_IWGRP;
+        search = S_IXGRP;
+    }
+    return (st.st_mode & write) != 0 && (!directory || (st.st_mode & search) != 0);
+}
+
+// POSIX has no call that only reads the umask; setting it back at once is safe here because the
+// program has one thread.
+mode_t CurrentUmask() {
+    const mode_t mask = umask(0);
+    umask(mask);
+    return mask;
+}
+
+bool WriteAll(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t n = write(fd, bytes.data(), bytes.size());
+        if (n < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return false;
+        }
+        if (n == 0) {
+            errno = EIO;
+            return false;
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return true;
+}
+
+struct Closer {
+    int Fd;
+    ~Closer() {
+        if (Fd >= 0) {
+            close(Fd);
+        }
+    }
+};
+
+// A symbolic link stays a link: its target's content is replaced. A link that leads nowhere
+// cannot be written through without creating a file somewhere else, so it names nothing to write.
+bool ResolveTarget(const std::string& hostPath, std::string& target) {
+    struct stat st {};
+    if (lstat(hostPath.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) {
+        target = hostPath;
+        return true;
+    }
+    const std::unique_ptr<char, decltype(&std::free)> resolved(realpath(hostPath.c_str(), nullptr),
+                                                               &std::free);
+    if (!resolved) {
+        return false;
+    }
+    target = resolved.get();
+    return true;
+}
+
+} // namespace
+
+bool ReadWholeFile(const std::string& hostPath, std::string& bytes) {
+    bytes.clear();
+    // Without O_NONBLOCK a FIFO in the file's place would block the open until a writer came.
+    const int fd = open(hostPath.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0) {
+        return false;
+    }
+    const Closer closer{fd};
+    struct stat st {};
+    if (fstat(fd, &st) != 0) {
+        return false;
+    }
+    // Only a regular file has an end: a device could be read forever.
+    if (!S_ISREG(st.st_mode)) {
+        errno = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+        return false;
+    }
+    // One byte more than the size lets the loop see the end of a file that did not grow.
+    std::size_t filled = 0;
+    bytes.resize(static_cast<std::size_t>(st.st_size) + 1);
+    for (;;) {
+        if (filled == bytes.size()) {
+            bytes.resize(bytes.size() * 2);
+        }
+        const ssize_t n = read(fd, bytes.data() + filled, bytes.size() - filled);
+        if (n < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            const int saved = errno;
+            bytes.clear();
+            errno = saved;
+            return false;
+        }
+        if (n == 0) {
+            break;
+        }
+        filled += static_cast<std::size_t>(n);
+    }
+    bytes.resize(filled);
+    return true;
+}
+
+ReplaceResult ReplaceFileContent(const std::string& hostPath, std::string_view bytes) {
+    std::string target;
+    if (!ResolveTarget(hostPath, target)) {
+        return ReplaceResult::NotWritable;
+    }
+    const auto slash = target.rfind('/');
+    const std::string dir = slash == std::string::npos ? "."
+                            : slash == 0               ? "/"
+                                                       : target.substr(0, slash);
+    const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
+    if (base.empty()) {
+        return ReplaceResult::NotWritable;
+    }
+
+    struct stat old {};
+    bool exists = false;
+    if (stat(target.c_str(), &old) == 0) {
+        exists = true;
+        if (!S_ISREG(old.st_mode) || !MayChange(target, old)) {
+            return ReplaceResult::NotWritable;
+        }
+    } else if (errno != ENOENT) {
+        return ReplaceResult::NotWritable;
+    }
+    struct stat dirStat {};
+    if (stat(dir.c_str(), &dirStat) != 0 || !S_ISDIR(dirStat.st_mode) || !MayChange(dir, dirStat)) {
+        return ReplaceResult::NotWritable;
+    }
+
+    if (exists && static_cast<std::size_t>(old.st_size) == bytes.size()) {
+        std::string current;
+        if (ReadWholeFile(target, current) && current == bytes) {
+            return ReplaceResult::Ok;
+        }
+    }
+
+    // The temporary name must fit the directory's name limit whatever the file's own length.
+    std::string temp = dir + "/." + base.substr(0, NAME_MAX - 16) + ".XXXXXX";
+    const int fd = mkostemp(temp.data(), O_CLOEXEC);
+    if (fd < 0) {
+        return errno == EACCES || errno == EPERM || errno == EROFS ? ReplaceResult::NotWritable
+                                                                   : ReplaceResult::Failed;
+    }
+    const auto discard = [&](bool open) {
+        if (open) {
+            close(fd);
+        }
+        unlink(temp.c_str());
+        return ReplaceResult::Failed;
+    };
+    if (!WriteAll(fd, bytes)) {
+        return discard(true);
+    }
+    if (exists && (old.st_uid != geteuid() || old.st_gid != getegid())) {
+        // Keeping the owner needs root, keeping the group only membership; without either the
+        // new file is the running user's, as a file they wrote anew would be.
+        [[maybe_unused]] const bool kept = fchown(fd, old.st_uid, old.st_gid) == 0 ||
+                                           fchown(fd, static_cast<uid_t>(-1), old.st_gid) == 0;
+    }
+    const mode_t mode = exists ? (old.st_mode & 07777) : (0666 & ~CurrentUmask());
+    if (fchmod(fd, mode) != 0 || fsync(fd) != 0) {
+        return discard(true);
+    }
+    if (close(fd) != 0) {
+        return discard(false);
+    }
+    if (rename(temp.c_str(), target.c_str()) != 0) {
+        return discard(false);
+    }
+    // The rename itself reaches the disk only with the directory.
+    const int dirFd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd >= 0) {
+        fsync(dirFd);
+        close(dirFd);
+    }
+    return ReplaceResult::Ok;
+}

@@ -1,0 +1,294 @@
+// Lorvane — the suite's main menu.
+#include "Profile.h"
+
+#include "AtomicFile.h"
+#include "CaseRule.h"
+#include "DosNames.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+// The profile service is our own, not SimpleIni, mINI, minIni, inih, Boost.PropertyTree or
+// QSettings: the suite's other programs write and edit the same kind of file, and a write of one
+// entry must leave every other byte where it was. SimpleIni, mINI, Boost and QSettings load the
+// file into a model and lay it out anew (QSettings and Boost also drop comments and blank lines),
+// inih only reads, minIni keeps the lines but folds case in ASCII only, so Cyrillic section and
+// key names would not match, and the writers that keep line ends write LF on Linux.
+//
+// How it reads a file, as the Windows profile functions do: a line ends at LF, and a CR before
+// it belongs to the line end. Blanks (space, tab, CR, vertical tab, form feed) around names and
+// values do not count. A line whose first non-blank is ';' is a comment, one whose first
+// non-blank is '[' opens a section named up to the first ']' (or to the line end), and one with
+// an '=' is an entry; any other line is none of these and is only carried along. A value in one
+// pair of matching quotes (" or ') is read without them. The first section of a name, and the
+// first key of a name in it, win; later ones are never read or written. A UTF-8 byte-order mark
+// at the very start is skipped, as Windows skips it, and kept in the file.
+//
+// How it writes: the key's own line is written anew as "key=value" with the key spelled as in the
+// file; a new key goes after the last entry of its section, a new section at the end of the file,
+// with no blank line before it. Every line written ends with CR LF, and a last line without a
+// break gets one before anything is written after it. All other bytes stay as they were.
+
+namespace {
+
+constexpr std::string_view ByteOrderMark = "\xEF\xBB\xBF";
+constexpr std::string_view LineBreak = "\r\n";
+
+// A test of its own rather than a search in a set of blanks: it runs at both ends of every line.
+bool IsBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f';
+}
+
+std::string_view Trim(std::string_view text) {
+    std::size_t first = 0;
+    std::size_t last = text.size();
+    while (first < last && IsBlank(text[first])) {
+        ++first;
+    }
+    while (last > first && IsBlank(text[last - 1])) {
+        --last;
+    }
+    return text.substr(first, last - first);
+}
+
+std::string_view TrimTrailing(std::string_view text) {
+    std::size_t last = text.size();
+    while (last > 0 && IsBlank(text[last - 1])) {
+        --last;
+    }
+    return text.substr(0, last);
+}
+
+std::string_view Unquote(std::string_view value) {
+    if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
+        value.back() == value.front()) {
+        return value.substr(1, value.size() - 2);
+    }
+    return value;
+}
+
+bool SameName(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (UpCase1251(static_cast<unsigned char>(a[i])) !=
+            UpCase1251(static_cast<unsigned char>(b[i]))) {
+            return false;
+        }
+    }
+    return true;
+}
+
+enum class LineKind { Other, Section, Entry };
+
+struct Line {
+    std::size_t Begin = 0; // first byte of the line
+    std::size_t End = 0;   // the LF that ends it, or the file's size for a last line without one
+    std::size_t Next = 0;  // first byte of the next line
+    LineKind Kind = LineKind::Other;
+    std::string_view Name;  // the section's or key's name, trimmed
+    std::string_view Value; // an entry's value, trimmed, quotes kept
+
+    bool HasBreak() const { return Next > End; }
+};
+
+// Walks a file line by line without copying it.
+class LineScanner {
+public:
+    explicit LineScanner(std::string_view file) : file_(file) {
+        if (file_.substr(0, ByteOrderMark.size()) == ByteOrderMark) {
+            pos_ = ByteOrderMark.size();
+        }
+    }
+
+    // Where the text proper begins: after a byte-order mark, if there is one.
+    std::size_t TextBegin() const {
+        return file_.substr(0, ByteOrderMark.size()) == ByteOrderMark ? ByteOrderMark.size() : 0;
+    }
+
+    bool Next(Line& line) {
+        if (pos_ >= file_.size()) {
+            return false;
+        }
+        line = Line{};
+        line.Begin = pos_;
+        const auto lf = file_.find('\n', pos_);
+        line.End = lf == std::string_view::npos ? file_.size() : lf;
+        line.Next = lf == std::string_view::npos ? file_.size() : lf + 1;
+        pos_ = line.Next;
+        Classify(line, Trim(file_.substr(line.Begin, line.End - line.Begin)));
+        return true;
+    }
+
+private:
+    static void Classify(Line& line, std::string_view text) {
+        if (text.empty() || text.front() == ';') {
+            return;
+        }
+        if (text.front() == '[') {
+            const std::string_view inner = text.substr(1);
+            line.Kind = LineKind::Section;
+            line.Name = Trim(inner.substr(0, inner.find(']')));
+            return;
+        }
+        const auto equals = text.find('=');
+        if (equals == std::string_view::npos) {
+            return;
+        }
+        line.Kind = LineKind::Entry;
+        line.Name = Trim(text.substr(0, equals));
+        line.Value = Trim(text.substr(equals + 1));
+    }
+
+    std::string_view file_;
+    std::size_t pos_ = 0;
+};
+
+// What ends a last line that has none before a line is written after it: a lone CR there is
+// already half of a CR LF.
+std::string_view BreakToComplete(std::string_view file) {
+    if (file.empty() || file.back() == '\n') {
+        return {};
+    }
+    return file.back() == '\r' ? "\n" : LineBreak;
+}
+
+std::string EntryLine(std::string_view key, std::string_view value) {
+    std::string line;
+    line.reserve(key.size() + value.size() + 3);
+    line.append(key).append("=").append(value).append(LineBreak);
+    return line;
+}
+
+} // namespace
+
+std::string ProfileRead(std::string_view file, std::string_view section, std::string_view key,
+                        std::string_view defaultValue) {
+    section = Trim(section);
+    key = Trim(key);
+    LineScanner scanner(file);
+    Line line;
+    bool inSection = false;
+    while (scanner.Next(line)) {
+        if (line.Kind == LineKind::Section) {
+            if (inSection) {
+                break;
+            }
+            inSection = SameName(line.Name, section);
+        } else if (inSection && line.Kind == LineKind::Entry && SameName(line.Name, key)) {
+            return std::string(Unquote(line.Value));
+        }
+    }
+    // Windows cuts trailing blanks off the default, so a default is never handed out padded.
+    return std::string(TrimTrailing(defaultValue));
+}
+
+std::string ProfileWrite(std::string_view file, std::string_view section, std::string_view key,
+                         std::string_view value) {
+    section = Trim(section);
+    key = Trim(key);
+    LineScanner scanner(file);
+    Line line;
+    bool found = false;
+    bool inSection = false;
+    Line anchor; // the line after which a new key goes: the section's last entry, or its header
+    while (scanner.Next(line)) {
+        if (line.Kind == LineKind::Section) {
+            if (inSection) {
+                break;
+            }
+            if (!found && SameName(line.Name, section)) {
+                found = inSection = true;
+                anchor = line;
+            }
+            continue;
+        }
+        if (!inSection || line.Kind != LineKind::Entry) {
+            continue;
+        }
+        if (SameName(line.Name, key)) {
+            // The key keeps its spelling in the file; the line is written anew as the program
+            // writes entries, without blanks around the equals sign.
+            std::string out;
+            out.reserve(file.size() + value.size() + 2);
+            out.append(file.substr(0, line.Begin));
+            out.append(EntryLine(line.Name, value));
+            out.append(file.substr(line.Next));
+            return out;
+        }
+        anchor = line;
+    }
+
+    std::string out;
+    out.reserve(file.size() + section.size() + key.size() + value.size() + 8);
+    if (found) {
+        // Windows puts a new key after the last entry of its section, so blank lines and
+        // comments that lead into the next section stay with it.
+        out.append(file.substr(0, anchor.Next));
+        if (!anchor.HasBreak()) {
+            out.append(BreakToComplete(file.substr(0, anchor.Next)));
+        }
+        out.append(EntryLine(key, value));
+        out.append(file.substr(anchor.Next));
+        return out;
+    }
+    out.append(file);
+    if (file.size() > scanner.TextBegin()) {
+        out.append(BreakToComplete(file));
+    }
+    out.append("[").append(section).append("]").append(LineBreak);
+    out.append(EntryLine(key, value));
+    return out;
+}
+
+int GetPrivateProfileString(const char* section, const char* key, const char* defaultValue,
+                            char* buffer, int size, const char* fileName) {
+    if (buffer == nullptr || size <= 0) {
+        return 0;
+    }
+    const std::string_view fallback = defaultValue != nullptr ? defaultValue : "";
+    std::string bytes;
+    // A file that is missing or cannot be read reads as an empty one: every key has its default.
+    if (section != nullptr && key != nullptr && fileName != nullptr) {
+        if (const auto host = DosToHostPath(fileName); !host || !ReadWholeFile(*host, bytes)) {
+            bytes.clear();
+        }
+    }
+    // Listing the sections or keys (a null section or key) is not part of this service; such a
+    // call reads nothing and gets the default.
+    const std::string value =
+        ProfileRead(bytes, section != nullptr ? section : "", key != nullptr ? key : "", fallback);
+    // The caller takes a zero-terminated string, so a NUL inside a value ends it here; the value
+    // read is then the one that a write of it stores.
+    std::size_t length = std::min(value.find('\0'), value.size());
+    length = std::min(length, static_cast<std::size_t>(size - 1));
+    std::memcpy(buffer, value.data(), length);
+    buffer[length] = '\0';
+    return static_cast<int>(length);
+}
+
+int WritePrivateProfileString(const char* section, const char* key, const char* value,
+                              const char* fileName) {
+    // Deleting a key or a section (a null value or key) is not part of this service.
+    if (section == nullptr || key == nullptr || value == nullptr || fileName == nullptr) {
+        return 0;
+    }
+    const auto host = DosToHostPath(fileName);
+    if (!host) {
+        return 0;
+    }
+    std::string old;
+    // Only a missing file may be started afresh; one that exists but cannot be read would
+    // otherwise be replaced by a file holding nothing but this entry.
+    if (!ReadWholeFile(*host, old)) {
+        if (errno != ENOENT) {
+            return 0;
+        }
+        old.clear();
+    }
+    return ReplaceFileContent(*host, ProfileWrite(old, section, key, value)) == ReplaceResult::Ok
+               ? 1
+               : 0;
+}

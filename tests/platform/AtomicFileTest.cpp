@@ -1,0 +1,154 @@
+// Lorvane — the suite's main menu.
+#include "AtomicFile.h"
+
+#include "TempDir.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <string>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+using namespace std::string_literals;
+
+namespace {
+
+struct stat StatOf(const std::string& path) {
+    struct stat st {};
+    EXPECT_EQ(lstat(path.c_str(), &st), 0) << path;
+    return st;
+}
+
+std::vector<std::string> Entries(const std::string& dir) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+        names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+class AtomicFileTest : public testing::Test {
+protected:
+    TempDir dir;
+    std::string file = dir.Path("S.INI");
+};
+
+TEST_F(AtomicFileTest, NewFileGetsTheModeTheUmaskAllows) {
+    const mode_t saved = umask(027);
+    const auto result = ReplaceFileContent(file, "[DIR]\r\n\0x"s);
+    umask(saved);
+    ASSERT_EQ(result, ReplaceResult::Ok);
+    EXPECT_EQ(ReadFile(file), "[DIR]\r\n\0x"s);
+    EXPECT_EQ(StatOf(file).st_mode & 07777, 0640u);
+    EXPECT_EQ(Entries(dir.Host()), std::vector<std::string>{"S.INI"});
+}
+
+TEST_F(AtomicFileTest, ReplacedFileKeepsItsModeAndIsANewFile) {
+    WriteFile(file, "old");
+    ASSERT_EQ(chmod(file.c_str(), 0604), 0);
+    const ino_t oldInode = StatOf(file).st_ino;
+
+    ASSERT_EQ(ReplaceFileContent(file, "new content"), ReplaceResult::Ok);
+    EXPECT_EQ(ReadFile(file), "new content");
+    EXPECT_EQ(StatOf(file).st_mode & 07777, 0604u);
+    // A new inode shows the content arrived by rename, not by rewriting the old file in place.
+    EXPECT_NE(StatOf(file).st_ino, oldInode);
+    EXPECT_EQ(Entries(dir.Host()), std::vector<std::string>{"S.INI"});
+}
+
+TEST_F(AtomicFileTest, UnchangedContentLeavesTheFileAlone) {
+    WriteFile(file, "same");
+    const struct stat before = StatOf(file);
+    ASSERT_EQ(ReplaceFileContent(file, "same"), ReplaceResult::Ok);
+    const struct stat after = StatOf(file);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+    EXPECT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
+}
+
+// These hold for root as well: its override of the mode bits is not used for the check.
+TEST_F(AtomicFileTest, ReadOnlyFileIsRefusedAndUntouchedEvenWhenUnchanged) {
+    WriteFile(file, "protected");
+    ASSERT_EQ(chmod(file.c_str(), 0444), 0);
+    const ino_t inode = StatOf(file).st_ino;
+    EXPECT_EQ(ReplaceFileContent(file, "other"), ReplaceResult::NotWritable);
+    EXPECT_EQ(ReplaceFileContent(file, "protected"), ReplaceResult::NotWritable);
+    EXPECT_EQ(ReadFile(file), "protected");
+    EXPECT_EQ(StatOf(file).st_ino, inode);
+    EXPECT_EQ(StatOf(file).st_mode & 07777, 0444u);
+    EXPECT_EQ(Entries(dir.Host()), std::vector<std::string>{"S.INI"});
+}
+
+TEST_F(AtomicFileTest, ReadOnlyDirectoryIsRefusedForNewAndExistingFiles) {
+    WriteFile(file, "kept");
+    ASSERT_EQ(chmod(dir.Host().c_str(), 0555), 0);
+    EXPECT_EQ(ReplaceFileContent(file, "other"), ReplaceResult::NotWritable);
+    EXPECT_EQ(ReplaceFileContent(dir.Path("NEW.INI"), "x"), ReplaceResult::NotWritable);
+    ASSERT_EQ(chmod(dir.Host().c_str(), 0700), 0);
+    EXPECT_EQ(ReadFile(file), "kept");
+    EXPECT_EQ(Entries(dir.Host()), std::vector<std::string>{"S.INI"});
+}
+
+TEST_F(AtomicFileTest, NonRegularFilesAndMissingDirectoriesAreNotWritable) {
+    ASSERT_EQ(mkdir(dir.Path("D").c_str(), 0777), 0);
+    EXPECT_EQ(ReplaceFileContent(dir.Path("D"), "x"), ReplaceResult::NotWritable);
+    EXPECT_TRUE(IsDirectory(dir.Path("D")));
+    EXPECT_EQ(ReplaceFileContent(dir.Path("NONE/S.INI"), "x"), ReplaceResult::NotWritable);
+    ASSERT_EQ(symlink("nowhere", dir.Path("DANGLING").c_str()), 0);
+    EXPECT_EQ(ReplaceFileContent(dir.Path("DANGLING"), "x"), ReplaceResult::NotWritable);
+    EXPECT_FALSE(IsRegularFile(dir.Path("nowhere")));
+}
+
+TEST_F(AtomicFileTest, WriteThroughSymbolicLinkReplacesTargetAndKeepsLink) {
+    WriteFile(dir.Path("real.ini"), "old");
+    ASSERT_EQ(symlink("real.ini", file.c_str()), 0);
+    ASSERT_EQ(ReplaceFileContent(file, "new"), ReplaceResult::Ok);
+    EXPECT_TRUE(S_ISLNK(StatOf(file).st_mode));
+    EXPECT_EQ(ReadFile(dir.Path("real.ini")), "new");
+}
+
+// A file-size limit makes the write fail half-way, as a full disk does.
+TEST_F(AtomicFileTest, FailedWriteLeavesOldFileAndNoTemporaryFile) {
+    WriteFile(file, "old content");
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = saved;
+    small.rlim_cur = 64;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const auto result = ReplaceFileContent(file, std::string(4096, 'n'));
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, oldHandler);
+
+    EXPECT_EQ(result, ReplaceResult::Failed);
+    EXPECT_EQ(ReadFile(file), "old content");
+    EXPECT_EQ(Entries(dir.Host()), std::vector<std::string>{"S.INI"});
+}
+
+TEST_F(AtomicFileTest, ReadWholeFileReadsBytesAndRefusesWhatHasNoEnd) {
+    const std::string bytes = "a\0b\r\n\xFF"s + std::string(100000, 'z');
+    WriteFile(file, bytes);
+    std::string read = "stale";
+    ASSERT_TRUE(ReadWholeFile(file, read));
+    EXPECT_EQ(read, bytes);
+
+    WriteFile(dir.Path("EMPTY"), "");
+    ASSERT_TRUE(ReadWholeFile(dir.Path("EMPTY"), read));
+    EXPECT_EQ(read, "");
+
+    EXPECT_FALSE(ReadWholeFile(dir.Path("MISSING"), read));
+    EXPECT_EQ(errno, ENOENT);
+    EXPECT_FALSE(ReadWholeFile(dir.Host(), read));
+    EXPECT_EQ(errno, EISDIR);
+    ASSERT_EQ(mkfifo(dir.Path("FIFO").c_str(), 0666), 0);
+    EXPECT_FALSE(ReadWholeFile(dir.Path("FIFO"), read));
+    EXPECT_FALSE(ReadWholeFile("/dev/zero", read));
+}
+
+} // namespace

@@ -1,0 +1,249 @@
+// Lorvane — the suite's main menu.
+#include "Profile.h"
+
+#include "Encoding.h"
+#include "TempDir.h"
+
+#include <cstring>
+#include <gtest/gtest.h>
+#include <string>
+#include <sys/stat.h>
+
+using namespace std::string_literals;
+
+namespace {
+
+struct WriteCase {
+    const char* Name;
+    std::string Before;
+    std::string Section;
+    std::string Key;
+    std::string Value;
+    std::string After;
+};
+
+void PrintTo(const WriteCase& c, std::ostream* os) {
+    *os << c.Name;
+}
+
+class ProfileWriteTest : public testing::TestWithParam<WriteCase> {};
+
+TEST_P(ProfileWriteTest, ChangesOnlyTheLineItWrites) {
+    const WriteCase& c = GetParam();
+    EXPECT_EQ(ProfileWrite(c.Before, c.Section, c.Key, c.Value), c.After);
+}
+
+const std::string Cyrillic = Cp1251Literal("[Плеер ёлки]\r\nИмя=старое\r\n");
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ProfileWriteTest,
+    testing::Values(
+        WriteCase{"EmptyFileGetsSectionAndEntry", "", "DIR", "FullNameMPlayer", "MPlayer.exe",
+                  "[DIR]\r\nFullNameMPlayer=MPlayer.exe\r\n"},
+        WriteCase{"ValueReplacedInItsOwnLine",
+                  "; настройки\r\n[A]\r\nx=1\r\n\r\n[DIR]\r\nOther=2\r\n"
+                  "  FullNameMPlayer \t=  old value \r\nMore=3\r\n\r\n[B]\r\ny=\r\n",
+                  "DIR", "FullNameMPlayer", "new.exe",
+                  "; настройки\r\n[A]\r\nx=1\r\n\r\n[DIR]\r\nOther=2\r\n"
+                  "FullNameMPlayer=new.exe\r\nMore=3\r\n\r\n[B]\r\ny=\r\n"},
+        WriteCase{"SameValueLeavesBytesAlone", "[DIR]\r\nFullNameMPlayer=MPlayer.exe\r\n", "DIR",
+                  "FullNameMPlayer", "MPlayer.exe", "[DIR]\r\nFullNameMPlayer=MPlayer.exe\r\n"},
+        WriteCase{"OtherLetterCaseMatchesAndKeepsFileSpelling", "[dir]\r\nfullnamemplayer=old\r\n",
+                  "DIR", "FullNameMPlayer", "v", "[dir]\r\nfullnamemplayer=v\r\n"},
+        WriteCase{"CyrillicNamesMatchByTheUpperCaseRule", Cyrillic, Cp1251Literal("ПЛЕЕР ЁЛКИ"),
+                  Cp1251Literal("иМЯ"), "v", Cp1251Literal("[Плеер ёлки]\r\nИмя=v\r\n")},
+        WriteCase{"NewKeyGoesAfterLastEntryBeforeBlankAndComment",
+                  "[DIR]\r\na=1\r\n\r\n; about B\r\n[B]\r\nb=2\r\n", "DIR", "k", "v",
+                  "[DIR]\r\na=1\r\nk=v\r\n\r\n; about B\r\n[B]\r\nb=2\r\n"},
+        WriteCase{"NewKeyInSectionWithoutEntriesGoesAfterHeader",
+                  "[DIR]\r\n; note\r\njunk line\r\n[B]\r\n", "DIR", "k", "v",
+                  "[DIR]\r\nk=v\r\n; note\r\njunk line\r\n[B]\r\n"},
+        WriteCase{"CommentedKeyIsNotTheKey", "[DIR]\r\n;k=old\r\n", "DIR", "k", "v",
+                  "[DIR]\r\nk=v\r\n;k=old\r\n"},
+        WriteCase{"MissingSectionIsAppended", "[A]\r\nx=1\r\n", "DIR", "k", "v",
+                  "[A]\r\nx=1\r\n[DIR]\r\nk=v\r\n"},
+        WriteCase{"KeyOnlyInAnotherSectionIsMissing", "[A]\r\nk=1\r\n", "DIR", "k", "v",
+                  "[A]\r\nk=1\r\n[DIR]\r\nk=v\r\n"},
+        WriteCase{"LastLineWithoutBreakGetsOneBeforeAppend", "[A]\r\nx=1", "DIR", "k", "v",
+                  "[A]\r\nx=1\r\n[DIR]\r\nk=v\r\n"},
+        WriteCase{"LoneCarriageReturnAtEndIsCompleted", "[A]\r\nx=1\r", "DIR", "k", "v",
+                  "[A]\r\nx=1\r\n[DIR]\r\nk=v\r\n"},
+        WriteCase{"HeaderWithoutBreakGetsOneBeforeNewKey", "[DIR]", "DIR", "k", "v",
+                  "[DIR]\r\nk=v\r\n"},
+        WriteCase{"EntryWithoutBreakGetsOneBeforeNewKey", "[DIR]\na=1", "DIR", "k", "v",
+                  "[DIR]\na=1\r\nk=v\r\n"},
+        WriteCase{"ReplacedLastLineWithoutBreakEndsWithOne", "[DIR]\r\nk=1", "DIR", "k", "v",
+                  "[DIR]\r\nk=v\r\n"},
+        WriteCase{"LineFeedOnlyLinesStayLineFeedOnly", "[A]\nx=1\n[DIR]\nk=old\ny=2\n", "DIR", "k",
+                  "v", "[A]\nx=1\n[DIR]\nk=v\r\ny=2\n"},
+        WriteCase{"FirstOfDuplicateSectionsIsWritten", "[DIR]\r\na=1\r\n[X]\r\n[dir]\r\nk=old\r\n",
+                  "DIR", "k", "v", "[DIR]\r\na=1\r\nk=v\r\n[X]\r\n[dir]\r\nk=old\r\n"},
+        WriteCase{"FirstOfDuplicateKeysIsWritten", "[DIR]\r\nk=1\r\nK=2\r\n", "DIR", "k", "v",
+                  "[DIR]\r\nk=v\r\nK=2\r\n"},
+        WriteCase{"NulAndOddBytesElsewhereAreKept",
+                  "\0\xFF\x98 garbage\r\n[DIR]\r\nk=old\r\n\0tail\x01"s, "DIR", "k", "v",
+                  "\0\xFF\x98 garbage\r\n[DIR]\r\nk=v\r\n\0tail\x01"s},
+        WriteCase{"ByteOrderMarkIsSkippedAndKept", "\xEF\xBB\xBF[DIR]\r\nk=old\r\n", "DIR", "k",
+                  "v", "\xEF\xBB\xBF[DIR]\r\nk=v\r\n"},
+        WriteCase{"ByteOrderMarkAloneNeedsNoBreak", "\xEF\xBB\xBF", "DIR", "k", "v",
+                  "\xEF\xBB\xBF[DIR]\r\nk=v\r\n"},
+        WriteCase{"BlanksAroundHeaderAndTrailingTextAreAllowed",
+                  "  [ DIR ] ; the player\r\n\tk\t=\told\r\n", "DIR", "k", "v",
+                  "  [ DIR ] ; the player\r\nk=v\r\n"},
+        WriteCase{"HeaderWithoutClosingBracketStillOpensSection", "[DIR\r\nk=old\r\n", "DIR", "k",
+                  "v", "[DIR\r\nk=v\r\n"},
+        WriteCase{"LineWithoutEqualsSignIsNoEntry", "[DIR]\r\nk\r\n", "DIR", "k", "v",
+                  "[DIR]\r\nk=v\r\nk\r\n"},
+        WriteCase{"EmptyValueIsWritten", "[DIR]\r\nk=old\r\n", "DIR", "k", "", "[DIR]\r\nk=\r\n"}),
+    [](const testing::TestParamInfo<WriteCase>& info) { return std::string(info.param.Name); });
+
+struct ReadCase {
+    const char* Name;
+    std::string File;
+    std::string Expected;
+};
+
+void PrintTo(const ReadCase& c, std::ostream* os) {
+    *os << c.Name;
+}
+
+class ProfileReadTest : public testing::TestWithParam<ReadCase> {};
+
+TEST_P(ProfileReadTest, FindsTheValueOrTheDefault) {
+    const ReadCase& c = GetParam();
+    EXPECT_EQ(ProfileRead(c.File, "DIR", "FullNameMPlayer", "MPlayer.exe"), c.Expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ProfileReadTest,
+    testing::Values(
+        ReadCase{"EmptyFile", "", "MPlayer.exe"},
+        ReadCase{"Plain", "[DIR]\r\nFullNameMPlayer=C:\\WIN\\MPLAYER.EXE\r\n",
+                 "C:\\WIN\\MPLAYER.EXE"},
+        ReadCase{"BlanksAndTabsTrimmed", "[DIR]\r\n  FullNameMPlayer \t=  a b \t\r\n", "a b"},
+        ReadCase{"EmptyValue", "[DIR]\r\nFullNameMPlayer=\r\n", ""},
+        ReadCase{"BlankValue", "[DIR]\r\nFullNameMPlayer=   \r\n", ""},
+        ReadCase{"DoubleQuotesStripped", "[DIR]\r\nFullNameMPlayer= \"a b\" \r\n", "a b"},
+        ReadCase{"SingleQuotesStrippedBlanksInsideKept", "[DIR]\r\nFullNameMPlayer=' x '\r\n",
+                 " x "},
+        ReadCase{"UnmatchedQuotesKept", "[DIR]\r\nFullNameMPlayer=\"a'\r\n", "\"a'"},
+        ReadCase{"LoneQuoteKept", "[DIR]\r\nFullNameMPlayer=\"\r\n", "\""},
+        ReadCase{"EmptyQuotes", "[DIR]\r\nFullNameMPlayer=\"\"\r\n", ""},
+        ReadCase{"OtherLetterCaseWithoutFinalBreak", "[dir]\r\nFULLNAMEMPLAYER=x", "x"},
+        ReadCase{"LineFeedOnly", "[DIR]\nFullNameMPlayer=x\n", "x"},
+        ReadCase{"SemicolonInsideValueIsNoComment", "[DIR]\r\nFullNameMPlayer=a ; b\r\n", "a ; b"},
+        ReadCase{"EqualsSignInsideValue", "[DIR]\r\nFullNameMPlayer=a=b\r\n", "a=b"},
+        ReadCase{"CommentedKey", "[DIR]\r\n; FullNameMPlayer=x\r\n", "MPlayer.exe"},
+        ReadCase{"KeyOnlyInAnotherSection", "[A]\r\nFullNameMPlayer=x\r\n[DIR]\r\n", "MPlayer.exe"},
+        ReadCase{"KeyInSectionAfterDir", "[DIR]\r\na=1\r\n[B]\r\nFullNameMPlayer=x\r\n",
+                 "MPlayer.exe"},
+        ReadCase{"FirstSectionWins", "[DIR]\r\na=1\r\n[DIR]\r\nFullNameMPlayer=late\r\n",
+                 "MPlayer.exe"},
+        ReadCase{"FirstKeyWins", "[DIR]\r\nFullNameMPlayer=1\r\nfullnamemplayer=2\r\n", "1"},
+        ReadCase{"ByteOrderMark", "\xEF\xBB\xBF[DIR]\r\nFullNameMPlayer=x\r\n", "x"},
+        ReadCase{"NulBytesInOtherLines", "\0\0\r\n[DIR]\0\r\nFullNameMPlayer=x\r\n\0"s, "x"},
+        ReadCase{"LongValueComesWhole", "[DIR]\r\nFullNameMPlayer=" + std::string(300, 'v'),
+                 std::string(300, 'v')}),
+    [](const testing::TestParamInfo<ReadCase>& info) { return std::string(info.param.Name); });
+
+TEST(ProfileReadRuleTest, CyrillicNamesMatchByTheUpperCaseRule) {
+    const std::string file = Cp1251Literal("[плеер ёлки]\r\nимя=значение\r\n");
+    EXPECT_EQ(ProfileRead(file, Cp1251Literal("ПЛЕЕР ЁЛКИ"), Cp1251Literal("ИМЯ"), "d"),
+              Cp1251Literal("значение"));
+    // Letters outside the rule (here Ukrainian і and І) are different names.
+    EXPECT_EQ(ProfileRead(Cp1251Literal("[і]\r\nk=1\r\n"), Cp1251Literal("І"), "k", "d"), "d");
+}
+
+TEST(ProfileReadRuleTest, DefaultLosesTrailingBlanks) {
+    EXPECT_EQ(ProfileRead("", "DIR", "k", "  a b  "), "  a b");
+    EXPECT_EQ(ProfileRead("", "DIR", "k", "   "), "");
+}
+
+// The file functions: DOS names, the caller's buffer, and what is on disk.
+class ProfileFileTest : public testing::Test {
+protected:
+    std::string Dos(const std::string& name) const { return dir.Dos().Str() + name; }
+    std::string Read(const std::string& name, const char* defaultValue, int size = 256) {
+        buffer.assign(static_cast<std::size_t>(std::max(size, 1)), '#');
+        returned = GetPrivateProfileString("DIR", "FullNameMPlayer", defaultValue, buffer.data(),
+                                           size, Dos(name).c_str());
+        return std::string(buffer.data());
+    }
+
+    TempDir dir;
+    std::string buffer;
+    int returned = -1;
+};
+
+TEST_F(ProfileFileTest, MissingFileGivesDefaultAndWriteCreatesIt) {
+    EXPECT_EQ(Read("S.INI", "MPlayer.exe"), "MPlayer.exe");
+    EXPECT_EQ(returned, 11);
+    EXPECT_EQ(Read("S.INI", nullptr), "");
+    EXPECT_FALSE(IsRegularFile(dir.Path("S.INI")));
+
+    EXPECT_NE(
+        WritePrivateProfileString("DIR", "FullNameMPlayer", "MPlayer.exe", Dos("S.INI").c_str()),
+        0);
+    EXPECT_EQ(ReadFile(dir.Path("S.INI")), "[DIR]\r\nFullNameMPlayer=MPlayer.exe\r\n");
+    EXPECT_EQ(Read("s.ini", "d"), "MPlayer.exe");
+}
+
+TEST_F(ProfileFileTest, ValueIsCutToTheCallersBuffer) {
+    WriteFile(dir.Path("S.INI"), "[DIR]\r\nFullNameMPlayer=" + std::string(300, 'v') + "\r\n");
+    EXPECT_EQ(Read("S.INI", "d"), std::string(255, 'v'));
+    EXPECT_EQ(returned, 255);
+    EXPECT_EQ(Read("S.INI", "d", 4), "vvv");
+    EXPECT_EQ(returned, 3);
+    EXPECT_EQ(Read("S.INI", "d", 1), "");
+    EXPECT_EQ(returned, 0);
+
+    char untouched = '#';
+    EXPECT_EQ(
+        GetPrivateProfileString("DIR", "FullNameMPlayer", "d", &untouched, 0, Dos("S.INI").c_str()),
+        0);
+    EXPECT_EQ(untouched, '#');
+}
+
+TEST_F(ProfileFileTest, NulInsideValueEndsIt) {
+    WriteFile(dir.Path("S.INI"), "[DIR]\r\nFullNameMPlayer=vlc\0.exe\r\n"s);
+    EXPECT_EQ(Read("S.INI", "d"), "vlc");
+    EXPECT_EQ(returned, 3);
+}
+
+TEST_F(ProfileFileTest, DirectoryOrFifoInPlaceOfFileReadsAsMissingAndIsNotWritten) {
+    ASSERT_EQ(mkdir(dir.Path("D.INI").c_str(), 0777), 0);
+    ASSERT_EQ(mkfifo(dir.Path("F.INI").c_str(), 0666), 0);
+    for (const char* name : {"D.INI", "F.INI"}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(Read(name, "MPlayer.exe"), "MPlayer.exe");
+        EXPECT_EQ(WritePrivateProfileString("DIR", "k", "v", Dos(name).c_str()), 0);
+    }
+    EXPECT_TRUE(IsDirectory(dir.Path("D.INI")));
+    struct stat st {};
+    ASSERT_EQ(lstat(dir.Path("F.INI").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+}
+
+TEST_F(ProfileFileTest, NamesThatReachNoFileFailWithoutCreatingAnything) {
+    EXPECT_EQ(WritePrivateProfileString("DIR", "k", "v", Dos("NoSuchDir\\S.INI").c_str()), 0);
+    EXPECT_FALSE(IsDirectory(dir.Path("NoSuchDir")));
+    EXPECT_EQ(WritePrivateProfileString("DIR", "k", "v", "C:\\S.INI"), 0);
+    char buffer[8];
+    EXPECT_EQ(GetPrivateProfileString("DIR", "k", "d", buffer, sizeof buffer, "C:\\S.INI"), 1);
+    EXPECT_STREQ(buffer, "d");
+}
+
+TEST_F(ProfileFileTest, HugeFileWithLongLinesIsReadAndWrittenWhole) {
+    std::string big = "[OTHER]\r\nlong=" + std::string(100000, 'x') + "\r\n";
+    while (big.size() < (1u << 20)) {
+        big += "key" + std::to_string(big.size()) + "=value\r\n";
+    }
+    WriteFile(dir.Path("S.INI"), big);
+    EXPECT_EQ(Read("S.INI", "MPlayer.exe"), "MPlayer.exe");
+    ASSERT_NE(
+        WritePrivateProfileString("DIR", "FullNameMPlayer", "MPlayer.exe", Dos("S.INI").c_str()),
+        0);
+    EXPECT_EQ(ReadFile(dir.Path("S.INI")), big + "[DIR]\r\nFullNameMPlayer=MPlayer.exe\r\n");
+}
+
+} // namespace
