@@ -7,6 +7,10 @@
 #include "Texts.h"
 
 int main(int argc, char** argv) {
+    // CTest lists the cases before it runs them, outside the tests' own environment.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
     testing::InitGoogleTest(&argc, argv);
     TApplication application(argc, argv);
     application.SetTitle(Texts::ApplicationTitle());
