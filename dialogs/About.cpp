@@ -1,6 +1,51 @@
 // Lorvane — the suite's main menu.
 #include "About.h"
 
+#include "BitBtn.h"
+#include "Image.h"
+#include "Label.h"
+#include "Panel.h"
+#include "ScreenText.h"
+#include "Texts.h"
+#include "ui_About.h"
+
+#include <QImage>
+
 TAboutBox* AboutBox = nullptr;
 
-TAboutBox::TAboutBox() = default;
+TAboutBox::TAboutBox() {
+    Ui::TAboutBox form;
+    form.setupUi(this);
+    Panel1 = form.Panel1;
+    OKButton = form.OKButton;
+    ProgramIcon = form.ProgramIcon;
+    ProductName = form.ProductName;
+    Version = form.Version;
+    Copyright = form.Copyright;
+    Comments = form.Comments;
+    Label1 = form.Label1;
+    Label2 = form.Label2;
+    setFixedSize(size());
+
+    // What the form description cannot hold: fonts at their pixel heights, the stored picture,
+    // and the copyright notice, which has its one spelling among the program's texts. Label1
+    // takes the window's font through Panel1.
+    //
+    // The old System face had a bold weight only, so its regular and bold texts were the same
+    // glyphs at the same widths; the two copies of the contact line rely on that to lie one
+    // pixel apart along their whole length. The installed face has a real regular weight, which
+    // would leave the copies drifting apart, so the window's System font is its bold.
+    setFont(PlatformFont("System", -13, true));
+    const QFont labelFont = PlatformFont("MS Sans Serif", -11, true);
+    for (QWidget* control : {static_cast<QWidget*>(OKButton), static_cast<QWidget*>(ProductName),
+                             static_cast<QWidget*>(Version), static_cast<QWidget*>(Copyright),
+                             static_cast<QWidget*>(Comments)}) {
+        control->setFont(labelFont);
+    }
+    Label2->setFont(PlatformFont("System", -13, true));
+    ProgramIcon->SetPicture(QImage(QStringLiteral(":/assets/ProgramIcon.bmp")));
+    Copyright->SetCaption(FileTextToScreen(Texts::CopyrightNotice().View()));
+
+    OKButton->setFocus();
+    ScaleForm(this, ScreenScale());
+}

@@ -1,6 +1,54 @@
 // Lorvane — the suite's main menu.
 #include "Setini.h"
 
+#include "BitBtn.h"
+#include "ErrorGuard.h"
+#include "Memo.h"
+#include "MessageDialogs.h"
+#include "PlatformError.h"
+#include "ScreenText.h"
+#include "SharedState.h"
+#include "TextRoutines.h"
+#include "ui_Setini.h"
+
+#include <QLineEdit>
+
 TDlgSetINI* DlgSetINI = nullptr;
 
-TDlgSetINI::TDlgSetINI() = default;
+TDlgSetINI::TDlgSetINI() {
+    Ui::TDlgSetINI form;
+    form.setupUi(this);
+    OKBtn = form.OKBtn;
+    CancelBtn = form.CancelBtn;
+    Memo1 = form.Memo1;
+    Edit1 = form.Edit1;
+    setFixedSize(size());
+    // The form description cannot hold pixel heights; all four controls take the form's font.
+    setFont(PlatformFont("MS Sans Serif", -11, true));
+    OKBtn->setFocus();
+    ScaleForm(this, ScreenScale());
+}
+
+bool EditIniFile(TDlgSetINI* Dialog) {
+    const ShortString fileName = ExeDir + "Lorvane.INI";
+    Dialog->Edit1->setText(FileTextToScreen(fileName.View()));
+    Dialog->Edit1->setCursorPosition(0);
+    Dialog->Memo1->clear();
+    if (FileFound(fileName)) {
+        Dialog->Memo1->LoadFromFile(fileName);
+    }
+    for (;;) {
+        Dialog->OKBtn->setFocus();
+        if (Dialog->ShowModal() != mrOk) {
+            return false;
+        }
+        try {
+            Dialog->Memo1->SaveToFile(fileName);
+            return true;
+        } catch (const PlatformError& e) {
+            // The text that could not be written is still in the box: after the error the user
+            // gets it back, to copy it elsewhere or try again, and Cancel abandons it.
+            ShowErrorBox(e.what());
+        }
+    }
+}

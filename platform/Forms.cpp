@@ -1,8 +1,10 @@
 // Lorvane — the suite's main menu.
 #include "Forms.h"
 
+#include <QAbstractButton>
 #include <QCloseEvent>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QScreen>
 #include <cmath>
 
@@ -81,6 +83,20 @@ int TDialogForm::ShowModal() {
 
 void TDialogForm::reject() {
     done(2);
+}
+
+void TDialogForm::keyPressEvent(QKeyEvent* event) {
+    if (event->key() != Qt::Key_Escape || event->modifiers() != Qt::NoModifier) {
+        QDialog::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+    for (QAbstractButton* button : findChildren<QAbstractButton*>()) {
+        if (button->property("Cancel").toBool() && button->isVisible() && button->isEnabled()) {
+            button->click();
+            return;
+        }
+    }
 }
 
 void TDialogForm::showEvent(QShowEvent* event) {

@@ -30,7 +30,10 @@ public:
     int ShowModal();
 
 protected:
-    void reject() override; // the close box, Alt+F4 and Esc give Cancel (2)
+    void reject() override; // the close box and Alt+F4 give Cancel (2)
+    // Esc presses the form's cancel button (a child whose "Cancel" property is true) and does
+    // nothing in a form without one, as in the old forms.
+    void keyPressEvent(QKeyEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
 private:

@@ -1,0 +1,496 @@
+// Lorvane — the suite's main menu.
+#include "Setini.h"
+
+#include "Application.h"
+#include "BitBtn.h"
+#include "Encoding.h"
+#include "ErrorGuard.h"
+#include "Memo.h"
+#include "MessageDialogs.h"
+#include "ModalBoxes.h"
+#include "ModalScript.h"
+#include "ScreenText.h"
+#include "SharedState.h"
+#include "Sound.h"
+#include "TempDir.h"
+#include "Texts.h"
+
+#include <QClipboard>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QScrollBar>
+#include <QTest>
+#include <memory>
+#include <string>
+#include <sys/stat.h>
+
+using namespace std::string_literals;
+
+namespace {
+
+QByteArray Bytes(const std::string& s) {
+    return QByteArray::fromStdString(s);
+}
+
+QString Screen(const ShortString& s) {
+    return FileTextToScreen(s.View());
+}
+
+// Counts the showings of a window and closes every one at once: a dialog that must not open
+// then cannot hang the test.
+class RefuseShowing : public QObject {
+public:
+    int Count = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Show) {
+            ++Count;
+            QTimer::singleShot(0, watched, [watched] { static_cast<QDialog*>(watched)->done(0); });
+        }
+        return false;
+    }
+};
+
+} // namespace
+
+class SetiniTest : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<TempDir> dir;
+    std::unique_ptr<TDlgSetINI> dialog;
+    ModalWatch watch;
+
+    std::string HostFile() const { return dir->Path("Lorvane.INI"); }
+    ShortString DosFile() const { return dir->Dos() + "Lorvane.INI"; }
+    QByteArray FileBytes() const { return Bytes(ReadFile(HostFile())); }
+
+private slots:
+    void init() {
+        dir = std::make_unique<TempDir>();
+        ExeDir = dir->Dos();
+        dialog = std::make_unique<TDlgSetINI>();
+        watch = ModalWatch{};
+    }
+
+    void cleanup() {
+        QVERIFY2(!watch.TimedOut, "a dialog step never came");
+        dialog.reset();
+        dir.reset();
+    }
+
+    void formDescription() {
+        QCOMPARE(dialog->windowTitle(), QStringLiteral("Настройка INI-файла"));
+        QCOMPARE(dialog->size(), QSize(359, 310));
+        QCOMPARE(dialog->minimumSize(), dialog->maximumSize());
+        QVERIFY(!(dialog->windowFlags() &
+                  (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
+
+        const std::pair<QWidget*, QRect> controls[] = {
+            {dialog->OKBtn, {88, 268, 77, 27}},
+            {dialog->CancelBtn, {180, 268, 77, 27}},
+            {dialog->Memo1, {8, 32, 337, 225}},
+            {dialog->Edit1, {8, 8, 337, 20}},
+        };
+        for (const auto& [control, geometry] : controls) {
+            QCOMPARE(control->geometry(), geometry);
+            QCOMPARE(control->font().pixelSize(), 11);
+            QVERIFY(control->font().bold());
+        }
+        QCOMPARE(dialog->Memo1->palette().color(QPalette::Text), QColor(Qt::black));
+        QCOMPARE(dialog->OKBtn->palette().color(QPalette::ButtonText), QColor(Qt::black));
+
+        QCOMPARE(dialog->OKBtn->text(), QStringLiteral("OK"));
+        QVERIFY(dialog->OKBtn->isDefault());
+        QVERIFY(!dialog->OKBtn->Cancel());
+        QCOMPARE(dialog->OKBtn->ModalResult(), 1);
+        QCOMPARE(dialog->CancelBtn->text(), QStringLiteral("Cancel"));
+        QVERIFY(!dialog->CancelBtn->isDefault());
+        QVERIFY(dialog->CancelBtn->Cancel());
+        QCOMPARE(dialog->CancelBtn->ModalResult(), 2);
+        for (TBitBtn* button : {dialog->OKBtn, dialog->CancelBtn}) {
+            QCOMPARE(button->Margin(), 2);
+            QCOMPARE(button->Spacing(), -1);
+            QVERIFY(!button->icon().isNull());
+        }
+        QVERIFY(dialog->OKBtn->icon().cacheKey() != dialog->CancelBtn->icon().cacheKey());
+
+        QCOMPARE(dialog->Memo1->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+        QCOMPARE(dialog->Memo1->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+        QCOMPARE(dialog->Memo1->lineWrapMode(), QPlainTextEdit::NoWrap);
+        QVERIFY(dialog->Memo1->tabChangesFocus());
+        QVERIFY(dialog->Edit1->isReadOnly());
+    }
+
+    void formScalesInProportion() {
+        ScaleForm(dialog.get(), 2.0);
+        QCOMPARE(dialog->size(), QSize(718, 620));
+        QCOMPARE(dialog->minimumSize(), dialog->maximumSize());
+        QCOMPARE(dialog->Memo1->geometry(), QRect(16, 64, 674, 450));
+        QCOMPARE(dialog->OKBtn->geometry(), QRect(176, 536, 154, 54));
+        QCOMPARE(dialog->Edit1->font().pixelSize(), 22);
+    }
+
+    void okWithoutChangesRewritesTheText_data() {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QByteArray>("written");
+        QTest::newRow("CR LF") << Bytes("[DIR]\r\nFullNameMPlayer=Z:\\MPLAYER.EXE\r\n")
+                               << Bytes("[DIR]\r\nFullNameMPlayer=Z:\\MPLAYER.EXE\r\n");
+        QTest::newRow("lone LF") << Bytes("[DIR]\nA=1\n") << Bytes("[DIR]\r\nA=1\r\n");
+        QTest::newRow("lone CR") << Bytes("[DIR]\rA=1") << Bytes("[DIR]\r\nA=1");
+        QTest::newRow("last line without break") << Bytes("[DIR]\r\nA=1") << Bytes("[DIR]\r\nA=1");
+        QTest::newRow("empty lines") << Bytes("\r\n\r\n") << Bytes("\r\n\r\n");
+        QTest::newRow("empty file") << QByteArray() << QByteArray();
+        const std::string longLine = "Player=" + std::string(256, '\xC6') + "\r\n";
+        QTest::newRow("256-character line") << Bytes(longLine) << Bytes(longLine);
+        std::string every;
+        for (int c = 0; c < 256; ++c) {
+            if (c != '\r' && c != '\n') {
+                every += static_cast<char>(c);
+            }
+        }
+        // NUL, 0x98, the no-break space and the soft hyphen are the bytes a text box is most
+        // likely to lose or change.
+        QTest::newRow("every byte")
+            << Bytes(every + "\r\n" + every) << Bytes(every + "\r\n" + every);
+    }
+
+    void okWithoutChangesRewritesTheText() {
+        QFETCH(QByteArray, file);
+        QFETCH(QByteArray, written);
+        WriteFile(HostFile(), file.toStdString());
+        WhenModal(dialog.get(), watch, [&] { dialog->OKBtn->click(); });
+        QVERIFY(EditIniFile(dialog.get()));
+        QCOMPARE(FileBytes(), written);
+    }
+
+    void bytesWithoutCharactersShowAsStandIns() {
+        WriteFile(HostFile(), "a\0b\x98"s
+                              "c");
+        QString shown;
+        WhenModal(dialog.get(), watch, [&] {
+            shown = dialog->Memo1->toPlainText();
+            dialog->OKBtn->click();
+        });
+        QVERIFY(EditIniFile(dialog.get()));
+        QCOMPARE(shown, QString::fromUtf8("a\u2400b\uFFFDc"));
+        QCOMPARE(FileBytes(), Bytes("a\0b\x98"s
+                                    "c"));
+    }
+
+    void sizeLimit_data() {
+        QTest::addColumn<int>("size");
+        QTest::addColumn<bool>("opens");
+        QTest::newRow("32758 bytes open") << 32758 << true;
+        QTest::newRow("32759 bytes are refused") << 32759 << false;
+    }
+
+    void sizeLimit() {
+        QFETCH(int, size);
+        QFETCH(bool, opens);
+        std::string content;
+        while (content.size() < static_cast<std::size_t>(size)) {
+            content += std::string(78, 'x') + "\r\n";
+        }
+        content.resize(static_cast<std::size_t>(size));
+        WriteFile(HostFile(), content);
+
+        SeenBox seen;
+        RefuseShowing refuse;
+        if (opens) {
+            WhenModal(dialog.get(), watch, [&] { dialog->OKBtn->click(); });
+        } else {
+            dialog->installEventFilter(&refuse);
+            CloseNextModalBox(seen);
+        }
+        bool result = false;
+        // The menu command's guard shows the error; the test stands in for it.
+        const bool completed = Guard([&] { result = EditIniFile(dialog.get()); });
+        dialog->removeEventFilter(&refuse);
+
+        QCOMPARE(completed, opens);
+        QCOMPARE(result, opens);
+        QCOMPARE(FileBytes(), Bytes(content));
+        if (!opens) {
+            QCOMPARE(refuse.Count, 0);
+            QVERIFY(seen.Shown);
+            QCOMPARE(seen.Text, QStringLiteral("Text greater than 32K."));
+            QCOMPARE(seen.Caption, Screen(Texts::ApplicationTitle()));
+            QCOMPARE(seen.Icon, static_cast<int>(QMessageBox::Critical));
+        }
+    }
+
+    void cancelAfterEditsLeavesTheFile() {
+        const std::string original = "[DIR]\r\nA=1\r\n";
+        WriteFile(HostFile(), original);
+        WhenModal(dialog.get(), watch, [&] {
+            dialog->Memo1->moveCursor(QTextCursor::End);
+            TypeText(dialog->Memo1, QStringLiteral("Ж=2"));
+            dialog->CancelBtn->click();
+        });
+        QVERIFY(!EditIniFile(dialog.get()));
+        QCOMPARE(FileBytes(), Bytes(original));
+
+        std::string shown;
+        WhenModal(dialog.get(), watch, [&] {
+            shown = dialog->Memo1->Text();
+            dialog->CancelBtn->click();
+        });
+        QVERIFY(!EditIniFile(dialog.get()));
+        QCOMPARE(Bytes(shown), Bytes(original));
+    }
+
+    void noFileGivesAnEmptyBoxAndOkCreatesIt_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QByteArray>("written");
+        QTest::newRow("nothing typed") << QString() << QByteArray();
+        QTest::newRow("two lines")
+            << QStringLiteral("[DIR]\nFullNameMPlayer=Ж") << Bytes("[DIR]\r\nFullNameMPlayer=\xC6");
+    }
+
+    void noFileGivesAnEmptyBoxAndOkCreatesIt() {
+        QFETCH(QString, typed);
+        QFETCH(QByteArray, written);
+        QString name;
+        bool empty = false;
+        WhenModal(dialog.get(), watch, [&] {
+            name = dialog->Edit1->text();
+            empty = dialog->Memo1->toPlainText().isEmpty();
+            TypeText(dialog->Memo1, typed);
+            dialog->OKBtn->click();
+        });
+        QVERIFY(EditIniFile(dialog.get()));
+        QCOMPARE(name, Screen(ExeDir + "Lorvane.INI"));
+        QVERIFY(empty);
+        QVERIFY(IsRegularFile(HostFile()));
+        QCOMPARE(FileBytes(), written);
+    }
+
+    void failedSaveReopensWithTheEdits_data() {
+        QTest::addColumn<bool>("protectDirectory");
+        QTest::addColumn<bool>("retry");
+        QTest::newRow("write-protected file, saved at the second try") << false << true;
+        QTest::newRow("write-protected file, then Cancel") << false << false;
+        QTest::newRow("write-protected directory, saved at the second try") << true << true;
+    }
+
+    void failedSaveReopensWithTheEdits() {
+        QFETCH(bool, protectDirectory);
+        QFETCH(bool, retry);
+        const std::string original = protectDirectory ? "" : "[DIR]\r\n";
+        if (!protectDirectory) {
+            WriteFile(HostFile(), original);
+        }
+        const std::string protect = protectDirectory ? dir->Host() : HostFile();
+        QCOMPARE(chmod(protect.c_str(), protectDirectory ? 0555 : 0444), 0);
+
+        SeenBox seen;
+        std::string reopened;
+        QWidget* focusAtReopening = nullptr;
+        WhenModal(dialog.get(), watch, [&] {
+            dialog->Memo1->moveCursor(QTextCursor::End);
+            TypeText(dialog->Memo1, QStringLiteral("A=Ж"));
+            CloseNextModalBox(seen);
+            WhenModal(dialog.get(), watch, [&] {
+                reopened = dialog->Memo1->Text();
+                focusAtReopening = QApplication::focusWidget();
+                chmod(protect.c_str(), protectDirectory ? 0755 : 0644);
+                (retry ? dialog->OKBtn : dialog->CancelBtn)->click();
+            });
+            dialog->OKBtn->click();
+        });
+        const bool result = EditIniFile(dialog.get());
+        chmod(protect.c_str(), protectDirectory ? 0755 : 0644);
+
+        QVERIFY(seen.Shown);
+        QCOMPARE(seen.Text, QStringLiteral("Cannot create file ") + Screen(DosFile()) + ".");
+        QCOMPARE(Bytes(reopened), Bytes(original + "A=\xC6"));
+        QCOMPARE(focusAtReopening, static_cast<QWidget*>(dialog->OKBtn));
+        QCOMPARE(result, retry);
+        if (retry) {
+            QCOMPARE(FileBytes(), Bytes(original + "A=\xC6"));
+        } else if (protectDirectory) {
+            QVERIFY(!IsRegularFile(HostFile()));
+        } else {
+            QCOMPARE(FileBytes(), Bytes(original));
+        }
+    }
+
+    void focusAndTabOrder() {
+        QStringList order;
+        WhenModal(dialog.get(), watch, [&] {
+            order << QApplication::focusWidget()->objectName();
+            for (int i = 0; i < 4; ++i) {
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+                order << QApplication::focusWidget()->objectName();
+            }
+            dialog->Memo1->setFocus();
+            dialog->CancelBtn->click();
+        });
+        QVERIFY(!EditIniFile(dialog.get()));
+        QCOMPARE(order, QStringList({"OKBtn", "CancelBtn", "Memo1", "Edit1", "OKBtn"}));
+
+        QWidget* focusAtSecondOpening = nullptr;
+        WhenModal(dialog.get(), watch, [&] {
+            focusAtSecondOpening = QApplication::focusWidget();
+            dialog->CancelBtn->click();
+        });
+        QVERIFY(!EditIniFile(dialog.get()));
+        QCOMPARE(focusAtSecondOpening, static_cast<QWidget*>(dialog->OKBtn));
+    }
+
+    void keys_data() {
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<QString>("outcome"); // written, cancelled, or open with this text
+
+        const int none = Qt::NoModifier;
+        QTest::newRow("Enter on OK") << "OKBtn" << int(Qt::Key_Return) << none << "written";
+        QTest::newRow("keypad Enter on OK")
+            << "OKBtn" << int(Qt::Key_Enter) << int(Qt::KeypadModifier) << "written";
+        QTest::newRow("Enter on Cancel")
+            << "CancelBtn" << int(Qt::Key_Return) << none << "cancelled";
+        QTest::newRow("Enter in Edit1 presses OK")
+            << "Edit1" << int(Qt::Key_Return) << none << "written";
+        QTest::newRow("Enter in Memo1 breaks the line")
+            << "Memo1" << int(Qt::Key_Return) << none << "open:\r\n[DIR]\r\nA=1";
+        QTest::newRow("Esc on OK presses Cancel")
+            << "OKBtn" << int(Qt::Key_Escape) << none << "cancelled";
+        QTest::newRow("Esc in Memo1 presses Cancel")
+            << "Memo1" << int(Qt::Key_Escape) << none << "cancelled";
+        QTest::newRow("Shift+Enter on OK")
+            << "OKBtn" << int(Qt::Key_Return) << int(Qt::ShiftModifier) << "open:[DIR]\r\nA=1";
+        QTest::newRow("Ctrl+Enter on Cancel") << "CancelBtn" << int(Qt::Key_Return)
+                                              << int(Qt::ControlModifier) << "open:[DIR]\r\nA=1";
+        QTest::newRow("Alt+Enter in Edit1")
+            << "Edit1" << int(Qt::Key_Return) << int(Qt::AltModifier) << "open:[DIR]\r\nA=1";
+        QTest::newRow("Shift+Esc on OK")
+            << "OKBtn" << int(Qt::Key_Escape) << int(Qt::ShiftModifier) << "open:[DIR]\r\nA=1";
+    }
+
+    void keys() {
+        QFETCH(QString, target);
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(QString, outcome);
+        // Lone LFs, so that a rewrite shows in the file.
+        const std::string original = "[DIR]\nA=1";
+        WriteFile(HostFile(), original);
+
+        QWidget* focused = nullptr;
+        QString seen;
+        WhenModal(dialog.get(), watch, [&] {
+            QWidget* widget = dialog->findChild<QWidget*>(target);
+            widget->setFocus();
+            focused = QApplication::focusWidget();
+            QTest::keyClick(widget, static_cast<Qt::Key>(key),
+                            static_cast<Qt::KeyboardModifiers>(modifiers));
+            if (dialog->isVisible()) {
+                seen = QStringLiteral("open:") + QString::fromStdString(dialog->Memo1->Text());
+                dialog->done(2);
+            }
+        });
+        const bool result = EditIniFile(dialog.get());
+        QCOMPARE(focused, dialog->findChild<QWidget*>(target));
+        if (outcome == "written") {
+            QVERIFY(seen.isEmpty());
+            QVERIFY(result);
+            QCOMPARE(FileBytes(), Bytes("[DIR]\r\nA=1"));
+            return;
+        }
+        QVERIFY(!result);
+        QCOMPARE(FileBytes(), Bytes(original));
+        QCOMPARE(seen, outcome == "cancelled" ? QString() : outcome);
+    }
+
+    void unstorableCharactersAreRefused_data() {
+        QTest::addColumn<QString>("input");
+        QTest::addColumn<bool>("paste");
+        QTest::addColumn<QByteArray>("written"); // empty when refused
+        QTest::newRow("typed Greek") << QStringLiteral("Ω") << false << QByteArray();
+        QTest::newRow("typed emoji") << QStringLiteral("😀") << false << QByteArray();
+        QTest::newRow("typed NUL stand-in") << QStringLiteral("\u2400") << false << QByteArray();
+        QTest::newRow("typed replacement character")
+            << QStringLiteral("\uFFFD") << false << QByteArray();
+        QTest::newRow("pasted with one Chinese character")
+            << QStringLiteral("abc中") << true << QByteArray();
+        QTest::newRow("typed Cyrillic and signs")
+            << QStringLiteral("Ёж€№") << false << Bytes("x\xA8\xE6\x88\xB9");
+        QTest::newRow("pasted two lines")
+            << QStringLiteral("1\r\nЖ") << true << Bytes("x1\r\n\xC6");
+    }
+
+    void unstorableCharactersAreRefused() {
+        QFETCH(QString, input);
+        QFETCH(bool, paste);
+        QFETCH(QByteArray, written);
+        WriteFile(HostFile(), "x");
+        unsigned beeps = 0;
+        WhenModal(dialog.get(), watch, [&] {
+            dialog->Memo1->moveCursor(QTextCursor::End);
+            const unsigned before = MessageBeepCalls();
+            if (paste) {
+                QApplication::clipboard()->setText(input);
+                QTest::keyClick(dialog->Memo1, Qt::Key_V, Qt::ControlModifier);
+            } else {
+                TypeText(dialog->Memo1, input);
+            }
+            beeps = MessageBeepCalls() - before;
+            dialog->OKBtn->click();
+        });
+        QVERIFY(EditIniFile(dialog.get()));
+        const bool refused = written.isEmpty();
+        QCOMPARE(FileBytes(), refused ? QByteArray("x") : written);
+        QCOMPARE(beeps, refused ? 1u : 0u);
+    }
+
+    void timerFiresOverTheOpenDialog() {
+        SeenBox seen;
+        bool boxOverDialog = false;
+        bool dialogOpenAfterBox = false;
+        WhenModal(dialog.get(), watch, [&] {
+            QTimer::singleShot(20, dialog.get(), [&] {
+                QTimer::singleShot(0, [&] {
+                    boxOverDialog =
+                        qobject_cast<QMessageBox*>(QApplication::activeModalWidget()) != nullptr &&
+                        dialog->isVisible();
+                });
+                CloseNextModalBox(seen);
+                ShowMessage(Texts::BirthdayReminder().View());
+                dialogOpenAfterBox =
+                    dialog->isVisible() && QApplication::activeModalWidget() == dialog.get();
+                dialog->CancelBtn->click();
+            });
+        });
+        QVERIFY(!EditIniFile(dialog.get()));
+        QVERIFY(seen.Shown);
+        QCOMPARE(seen.Text, Screen(Texts::BirthdayReminder()));
+        QVERIFY(boxOverDialog);
+        QVERIFY(dialogOpenAfterBox);
+    }
+
+    void screenshot() {
+        WriteFile(HostFile(), Cp1251Literal("[DIR]\r\nFullNameMPlayer=Z:\\WINDOWS\\MPLAYER.EXE\r\n"
+                                            "; Проигрыватель для MIDI-файлов\r\n"));
+        QString path;
+        WhenModal(dialog.get(), watch, [&] {
+            path = SaveScreenshot(dialog.get(), QStringLiteral("Setini"));
+            dialog->CancelBtn->click();
+        });
+        QVERIFY(!EditIniFile(dialog.get()));
+        if (!path.isEmpty()) {
+            QVERIFY(QFile::exists(path));
+        }
+    }
+};
+
+int main(int argc, char** argv) {
+    TApplication application(argc, argv);
+    application.SetTitle(Texts::ApplicationTitle());
+    SetiniTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "SetiniTest.moc"
