@@ -1,0 +1,529 @@
+# Lorvane — the suite's main menu.
+"""Runs the real program under a private Xvfb server and looks at what it shows.
+
+Each test gets its own world: a throwaway directory, its own X server, its own 0700 runtime
+directory for the instance lock, and program processes in sessions of their own, so that nothing a
+test starts can outlive it or meet another test's program. Windows are found through python3-xlib
+by their titles; the mouse and keyboard are driven with xdotool; screenshots come from ImageMagick's
+import, both as PNG files for people and as pixels for the checks.
+"""
+
+import contextlib
+import ctypes
+import os
+import secrets
+import select
+import shutil
+import signal
+import stat
+import subprocess
+import sys
+import tempfile
+import time
+
+from Xlib import X, Xatom, display, error, protocol
+
+APPLICATION_TITLE = "Lorvane (главное меню)"
+ABOUT_TITLE = "Краткая информация"
+EDITOR_TITLE = "Настройка INI-файла"
+
+# The longest that any single step may take before the test gives up on it.
+STEP_TIMEOUT = 10.0
+
+_PR_SET_PDEATHSIG = 1
+
+
+class TestFailure(Exception):
+    pass
+
+
+def check(condition, message):
+    if not condition:
+        raise TestFailure(message)
+
+
+def _die_with_parent():
+    # Should the harness itself be killed (a runner's timeout sends SIGKILL), its children go too,
+    # and a program left without its X server ends on the broken connection.
+    libc = ctypes.CDLL(None, use_errno=True)
+    libc.prctl(_PR_SET_PDEATHSIG, signal.SIGKILL, 0, 0, 0)
+
+
+def wait_until(predicate, timeout=STEP_TIMEOUT, interval=0.05):
+    """The predicate's first true value within the timeout, else None."""
+    deadline = time.monotonic() + timeout
+    while True:
+        value = predicate()
+        if value:
+            return value
+        if time.monotonic() >= deadline:
+            return None
+        time.sleep(interval)
+
+
+def snapshot(top, skip=()):
+    """Names, kinds, sizes and modification times of everything under top."""
+    skip = {os.path.realpath(p) for p in skip}
+    seen = {}
+    for here, dirs, files in os.walk(top):
+        dirs[:] = [d for d in dirs if os.path.realpath(os.path.join(here, d)) not in skip]
+        for name in dirs + files:
+            path = os.path.join(here, name)
+            if os.path.realpath(path) in skip:
+                continue
+            st = os.lstat(path)
+            size = 0 if stat.S_ISDIR(st.st_mode) else st.st_size
+            seen[os.path.relpath(path, top)] = (stat.S_IFMT(st.st_mode), size, st.st_mtime_ns)
+    return seen
+
+
+def describe_difference(before, after):
+    lines = []
+    for name in sorted(set(before) | set(after)):
+        if before.get(name) != after.get(name):
+            lines.append(f"  {name}: {before.get(name)} -> {after.get(name)}")
+    return "\n".join(lines)
+
+
+def write_bmp(path, width, height, rgb):
+    """A 24-bit Windows bitmap of one colour."""
+    row = bytes((rgb[2], rgb[1], rgb[0])) * width
+    row += b"\0" * ((4 - len(row) % 4) % 4)
+    pixels = row * height
+    header_size = 14 + 40
+    data = bytearray()
+    data += b"BM" + (header_size + len(pixels)).to_bytes(4, "little") + b"\0\0\0\0"
+    data += header_size.to_bytes(4, "little")
+    data += (40).to_bytes(4, "little") + width.to_bytes(4, "little") + height.to_bytes(4, "little")
+    data += (1).to_bytes(2, "little") + (24).to_bytes(2, "little") + b"\0" * 4
+    data += len(pixels).to_bytes(4, "little") + (2835).to_bytes(4, "little") * 2 + b"\0" * 8
+    data += pixels
+    with open(path, "wb") as f:
+        f.write(data)
+
+
+class Picture:
+    """A screenshot as pixels: ImageMagick's PPM output, parsed."""
+
+    def __init__(self, ppm):
+        fields = []
+        pos = 0
+        while len(fields) < 4:
+            while ppm[pos : pos + 1].isspace():
+                pos += 1
+            if ppm[pos : pos + 1] == b"#":
+                pos = ppm.index(b"\n", pos)
+                continue
+            end = pos
+            while not ppm[end : end + 1].isspace():
+                end += 1
+            fields.append(ppm[pos:end])
+            pos = end
+        check(fields[0] == b"P6", f"unexpected screenshot format {fields[0]!r}")
+        self.width, self.height, maxval = int(fields[1]), int(fields[2]), int(fields[3])
+        check(maxval == 255, f"unexpected screenshot depth {maxval}")
+        self.pixels = ppm[pos + 1 :]
+
+    def rgb(self, x, y):
+        i = (y * self.width + x) * 3
+        return tuple(self.pixels[i : i + 3])
+
+    def dark(self, x, y):
+        r, g, b = self.rgb(x, y)
+        return 0.299 * r + 0.587 * g + 0.114 * b < 110
+
+
+def runs(flags):
+    """The [start, end) runs of true values in a list of booleans, allowing gaps of up to 3."""
+    found = []
+    start = last = None
+    for i, flag in enumerate(flags):
+        if not flag:
+            continue
+        if start is None:
+            start = i
+        elif i - last > 4:
+            found.append((start, last + 1))
+            start = i
+        last = i
+    if start is not None:
+        found.append((start, last + 1))
+    return found
+
+
+class Window:
+    def __init__(self, world, xwindow):
+        self.world = world
+        self.xwindow = xwindow
+        self.id = xwindow.id
+
+    def title(self):
+        return self.world.title_of(self.xwindow)
+
+    def geometry(self):
+        """Left, top, width and height of the window on the screen."""
+        dpy = self.world.dpy
+        g = self.xwindow.get_geometry()
+        origin = self.xwindow.translate_coords(dpy.screen().root, 0, 0)
+        return -origin.x, -origin.y, g.width, g.height
+
+    def types(self):
+        dpy = self.world.dpy
+        prop = self.xwindow.get_full_property(dpy.intern_atom("_NET_WM_WINDOW_TYPE"), Xatom.ATOM)
+        if prop is None:
+            return []
+        return [dpy.get_atom_name(a) for a in prop.value]
+
+    def is_dialog(self):
+        return "_NET_WM_WINDOW_TYPE_DIALOG" in self.types()
+
+    def viewable(self):
+        try:
+            return self.xwindow.get_attributes().map_state == X.IsViewable
+        except error.BadWindow:
+            return False
+
+    def close_politely(self):
+        """Asks the window to close, as a window manager's close button does."""
+        dpy = self.world.dpy
+        protocols = dpy.intern_atom("WM_PROTOCOLS")
+        delete = dpy.intern_atom("WM_DELETE_WINDOW")
+        event = protocol.event.ClientMessage(
+            window=self.xwindow,
+            client_type=protocols,
+            data=(32, [delete, X.CurrentTime, 0, 0, 0]),
+        )
+        self.xwindow.send_event(event, event_mask=X.NoEventMask)
+        dpy.flush()
+
+    def click(self, x, y, button=1):
+        """A click at a position relative to the window's top left corner."""
+        left, top, _, _ = self.geometry()
+        self.world.xdotool("mousemove", "--sync", str(left + x), str(top + y))
+        self.world.xdotool("click", str(button))
+
+    def __repr__(self):
+        return f"<window {self.id:#x} {self.title()!r}>"
+
+
+class Program:
+    def __init__(self, world, process, log_path):
+        self.world = world
+        self.process = process
+        self.log_path = log_path
+        self.started = time.monotonic()
+        self.shown = None  # when its main window was first seen
+
+    def wait(self, timeout):
+        try:
+            return self.process.wait(timeout=timeout)
+        except subprocess.TimeoutExpired:
+            return None
+
+    def running(self):
+        return self.process.poll() is None
+
+    def log(self):
+        try:
+            with open(self.log_path, errors="replace") as f:
+                return f.read()
+        except OSError:
+            return ""
+
+
+class World:
+    """One test's throwaway directory, X server and program processes."""
+
+    def __init__(self, name, subject, shots):
+        self.name = name
+        # The program binary, or for the install test the build directory.
+        self.subject = subject
+        self.shots = shots
+        base = tempfile.gettempdir()
+        # The program upper-cases its data directory and finds the host names again without
+        # regard to case; a name of lower-case letters and digits only can never meet a sibling
+        # that differs from it in case alone.
+        self.root = os.path.join(base, f"lorvane-test-{os.getpid()}-{secrets.token_hex(4)}")
+        os.mkdir(self.root, 0o700)
+        # The harness's own files (logs, the runtime directory) lie apart from what it tests.
+        self.own = os.path.join(self.root, "harness")
+        os.mkdir(self.own)
+        self.runtime = os.path.join(self.own, "runtime")
+        os.mkdir(self.runtime, 0o700)
+        self.programs = []
+        self.xvfb = None
+        self.dpy = None
+        self.display_name = None
+        self._known_windows = set()
+
+    # --- set-up and tear-down -------------------------------------------------------------------
+
+    def __enter__(self):
+        # The screenshots of this test show its last run only.
+        if os.path.isdir(self.shots):
+            for old in os.listdir(self.shots):
+                if old == self.name + ".png" or old.startswith(self.name + "-"):
+                    os.remove(os.path.join(self.shots, old))
+        self._start_xvfb()
+        return self
+
+    def __exit__(self, kind, value, tb):
+        if kind is not None:
+            with contextlib.suppress(Exception):
+                self.screenshot("failed")
+            for program in self.programs:
+                text = program.log()
+                if text:
+                    sys.stderr.write(f"--- program output ---\n{text}\n")
+        for program in self.programs:
+            self._end(program.process)
+        if self.dpy is not None:
+            with contextlib.suppress(Exception):
+                self.dpy.close()
+        if self.xvfb is not None:
+            self._end(self.xvfb)
+        self._make_removable(self.root)
+        shutil.rmtree(self.root, ignore_errors=True)
+        return False
+
+    @staticmethod
+    def _end(process):
+        if process.poll() is not None:
+            return
+        with contextlib.suppress(ProcessLookupError):
+            os.killpg(process.pid, signal.SIGTERM)
+        try:
+            process.wait(timeout=2)
+        except subprocess.TimeoutExpired:
+            with contextlib.suppress(ProcessLookupError):
+                os.killpg(process.pid, signal.SIGKILL)
+            process.wait(timeout=5)
+
+    @staticmethod
+    def _make_removable(top):
+        for here, dirs, _ in os.walk(top):
+            for d in dirs:
+                with contextlib.suppress(OSError):
+                    os.chmod(os.path.join(here, d), 0o700)
+
+    def _start_xvfb(self):
+        reader, writer = os.pipe()
+        log = open(os.path.join(self.own, "xvfb.log"), "wb")
+        try:
+            self.xvfb = subprocess.Popen(
+                ["Xvfb", "-displayfd", str(writer), "-screen", "0", "1024x768x24",
+                 "-nolisten", "tcp", "-noreset"],
+                pass_fds=[writer], stdin=subprocess.DEVNULL, stdout=log, stderr=log,
+                start_new_session=True, preexec_fn=_die_with_parent)
+        finally:
+            os.close(writer)
+            log.close()
+        text = b""
+        deadline = time.monotonic() + STEP_TIMEOUT
+        while not text.endswith(b"\n"):
+            left = deadline - time.monotonic()
+            ready, _, _ = select.select([reader], [], [], max(left, 0))
+            if not ready:
+                break
+            chunk = os.read(reader, 64)
+            if not chunk:
+                break
+            text += chunk
+        os.close(reader)
+        check(text.strip().isdigit(), "Xvfb did not start:\n" + self._xvfb_log())
+        self.display_name = ":" + text.strip().decode()
+        self.dpy = display.Display(self.display_name)
+
+    def _xvfb_log(self):
+        with open(os.path.join(self.own, "xvfb.log"), errors="replace") as f:
+            return f.read()
+
+    # --- files ----------------------------------------------------------------------------------
+
+    def program_dir(self, name="program"):
+        """A fresh program directory holding a copy of the program and nothing else."""
+        check(os.path.isfile(self.subject), f"no program {self.subject}: build the target lorvane")
+        path = os.path.join(self.root, name)
+        os.mkdir(path)
+        shutil.copy2(self.subject, os.path.join(path, "lorvane"))
+        return path
+
+    def environment(self, **extra):
+        env = {k: v for k, v in os.environ.items()
+               if not k.startswith(("WAYLAND_", "SDL_", "QT_", "FAKETIME", "LD_PRELOAD"))}
+        env.update(DISPLAY=self.display_name, XDG_RUNTIME_DIR=self.runtime,
+                   QT_QPA_PLATFORM="xcb", SDL_AUDIODRIVER="dummy")
+        env.update(extra)
+        return env
+
+    # --- programs -------------------------------------------------------------------------------
+
+    def start(self, command, env=None, faketime=None):
+        """Starts a command in a session of its own; faketime moves its clock and keeps it going."""
+        if isinstance(command, str):
+            command = [command]
+        if faketime is not None:
+            command = ["faketime", faketime] + command
+        log_path = os.path.join(self.own, f"program-{len(self.programs)}.log")
+        with open(log_path, "wb") as log:
+            process = subprocess.Popen(
+                command, env=env or self.environment(), cwd=self.root,
+                stdin=subprocess.DEVNULL, stdout=log, stderr=subprocess.STDOUT,
+                start_new_session=True, preexec_fn=_die_with_parent)
+        program = Program(self, process, log_path)
+        self.programs.append(program)
+        return program
+
+    def xdotool(self, *args):
+        subprocess.run(["xdotool", *args], env=self.environment(), check=True,
+                       stdout=subprocess.DEVNULL, timeout=STEP_TIMEOUT)
+
+    # --- windows --------------------------------------------------------------------------------
+
+    def title_of(self, xwindow):
+        try:
+            prop = xwindow.get_full_property(self.dpy.intern_atom("_NET_WM_NAME"),
+                                             self.dpy.intern_atom("UTF8_STRING"))
+            if prop is not None and prop.value:
+                value = prop.value
+                return value.decode("utf-8") if isinstance(value, bytes) else value
+            prop = xwindow.get_full_property(Xatom.WM_NAME, X.AnyPropertyType)
+        except error.BadWindow:
+            return None
+        if prop is None:
+            return None
+        value = prop.value
+        if isinstance(value, bytes):
+            return value.decode("utf-8", errors="replace")
+        return value
+
+    def windows(self):
+        """The viewable top-level windows: without a manager Qt maps them straight on the root."""
+        found = []
+        for child in self.dpy.screen().root.query_tree().children:
+            try:
+                if child.get_attributes().map_state == X.IsViewable:
+                    found.append(Window(self, child))
+            except error.BadWindow:
+                continue
+        return found
+
+    def titled(self, title):
+        return [w for w in self.windows() if w.title() == title]
+
+    def wait_for_window(self, title, timeout=STEP_TIMEOUT, dialog=None, program=None):
+        """The viewable window with this title (and, if asked, of the dialog kind or not)."""
+
+        def look():
+            if program is not None and not program.running():
+                raise TestFailure(f"the program ended (code {program.process.returncode}) "
+                                  f"while waiting for the window {title!r}")
+            for w in self.titled(title):
+                if dialog is None or w.is_dialog() == dialog:
+                    return w
+            return None
+
+        window = wait_until(look, timeout)
+        check(window is not None,
+              f"no window titled {title!r} within {timeout} s; windows: {self.windows()}")
+        return window
+
+    def wait_for_main_window(self, program, timeout=STEP_TIMEOUT):
+        return self.wait_for_window(APPLICATION_TITLE, timeout, dialog=False, program=program)
+
+    def wait_for_new_window(self, known, timeout=STEP_TIMEOUT):
+        known_ids = {w.id for w in known}
+
+        def look():
+            for w in self.windows():
+                if w.id not in known_ids:
+                    return w
+            return None
+
+        window = wait_until(look, timeout)
+        check(window is not None, f"no new window within {timeout} s")
+        return window
+
+    def wait_gone(self, window, timeout=STEP_TIMEOUT):
+        check(wait_until(lambda: not window.viewable(), timeout),
+              f"{window} still on screen after {timeout} s")
+
+    def close_and_expect_exit(self, program, window, timeout=STEP_TIMEOUT):
+        window.close_politely()
+        code = program.wait(timeout)
+        check(code is not None, f"the program still runs {timeout} s after a polite close")
+        check(code == 0, f"the program ended with code {code}\n{program.log()}")
+
+    # --- screenshots ----------------------------------------------------------------------------
+
+    def screenshot(self, suffix=None):
+        """Saves the screen for people to look at, and returns it as pixels."""
+        os.makedirs(self.shots, exist_ok=True)
+        name = self.name if suffix is None else f"{self.name}-{suffix}"
+        png = os.path.join(self.shots, name + ".png")
+        env = self.environment()
+        subprocess.run(["import", "-window", "root", png], env=env, check=True,
+                       timeout=STEP_TIMEOUT)
+        return self.grab()
+
+    def grab(self):
+        done = subprocess.run(["import", "-window", "root", "-depth", "8", "ppm:-"],
+                              env=self.environment(), check=True, stdout=subprocess.PIPE,
+                              timeout=STEP_TIMEOUT)
+        return Picture(done.stdout)
+
+
+def menu_bar_items(world, window, picture=None):
+    """Centres of the menu bar's items, relative to the window, found from the drawn captions.
+
+    The window's client area is the 427 × 252 panel in proportion below the menu bar, so the bar is
+    what is left above; the captions are the clusters of dark pixels along it, left to right.
+    """
+    left, top, width, height = window.geometry()
+    scale = width / 427
+    bar = round(height - 252 * scale)
+    check(bar > 8, f"no room for a menu bar in a window of {width} x {height}")
+    picture = picture or world.grab()
+    columns = [any(picture.dark(left + x, top + y) for y in range(2, bar - 2))
+               for x in range(width)]
+    return [((a + b) // 2, bar // 2) for a, b in runs(columns)], bar
+
+
+def menu_rows(world, popup):
+    """Centres of a drop-down menu's text rows, relative to the menu; separators are too thin."""
+    left, top, width, height = popup.geometry()
+    picture = world.grab()
+    rows = [any(picture.dark(left + x, top + y) for x in range(4, width - 4))
+            for y in range(height)]
+    found = []
+    for a, b in runs(rows):
+        if b - a >= 5:
+            found.append((width // 2, (a + b) // 2))
+    return found
+
+
+def run_tests(tests, argv):
+    """Runs the named test of a table: argv is [binary, screenshot directory, name]."""
+    subject, shots, name = argv[1:4]
+    test = tests.get(name)
+    if test is None:
+        sys.stderr.write(f"unknown test {name}; known: {', '.join(sorted(tests))}\n")
+        return 2
+
+    def interrupted(signum, _frame):
+        raise TestFailure(f"interrupted by signal {signum}")
+
+    signal.signal(signal.SIGTERM, interrupted)
+    signal.signal(signal.SIGALRM, interrupted)
+    # Each test takes a few seconds; this is only the last guard against a hang.
+    signal.alarm(60)
+    try:
+        with World(name, subject, shots) as world:
+            test(world)
+    except TestFailure as failure:
+        sys.stderr.write(f"FAILED {name}: {failure}\n")
+        return 1
+    finally:
+        signal.alarm(0)
+    print(f"passed {name}")
+    return 0
