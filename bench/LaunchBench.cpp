@@ -1,0 +1,163 @@
+// Lorvane — the suite's main menu.
+// What a menu command's start costs beside a bare posix_spawn of the same program, and how long
+// after a cue's last sample sndPlaySound hands control back. Run with
+// --benchmark_repetitions=10 --benchmark_report_aggregates_only=true and read the medians.
+#include <algorithm>
+#include <benchmark/benchmark.h>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <spawn.h>
+#include <stdexcept>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+#include "DosNames.h"
+#include "Launch.h"
+#include "Sound.h"
+
+extern char** environ;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// SDL's audio starts once per process, so the driver is chosen before main: one that plays in
+// real time without a sound card.
+const bool DriverChosen = [] {
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    return true;
+}();
+
+const char* const Child = "/usr/bin/true";
+
+// Waits, off the clock, until every child has ended and been collected, by us or by the
+// launcher's own reaping; the next start then meets the same quiet machine.
+void WaitForNoChildren() {
+    siginfo_t info{};
+    while (waitid(P_ALL, 0, &info, WEXITED | WNOHANG | WNOWAIT) == 0) {
+        usleep(50);
+    }
+}
+
+double Median(std::vector<double> values) {
+    if (values.empty()) {
+        return 0;
+    }
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+double MicrosecondsSince(Clock::time_point started) {
+    return std::chrono::duration<double, std::micro>(Clock::now() - started).count();
+}
+
+// Both starts in one loop, one after the other, so that whatever else the machine does falls on
+// both alike; the counters are the medians of the two, in microseconds, and their ratio.
+void BM_RunProgramAgainstPosixSpawn(benchmark::State& state) {
+    const auto dos = HostToDosPath(Child);
+    if (!dos) {
+        state.SkipWithError("no DOS name for the child");
+        return;
+    }
+    const ShortString commandLine(*dos);
+    char* argv[] = {const_cast<char*>(Child), nullptr};
+    std::vector<double> ours;
+    std::vector<double> bare;
+    for (auto _ : state) {
+        auto started = Clock::now();
+        if (!RunProgram(false, commandLine, 3)) {
+            state.SkipWithError("RunProgram failed");
+            return;
+        }
+        ours.push_back(MicrosecondsSince(started));
+        WaitForNoChildren();
+
+        pid_t pid = 0;
+        started = Clock::now();
+        if (posix_spawn(&pid, Child, nullptr, nullptr, argv, environ) != 0) {
+            state.SkipWithError("posix_spawn failed");
+            return;
+        }
+        bare.push_back(MicrosecondsSince(started));
+        // Collected the way the other side waits, so that both meet an equally idle processor.
+        while (waitpid(pid, nullptr, WNOHANG) == 0) {
+            usleep(50);
+        }
+    }
+    const double runProgram = Median(ours);
+    const double posixSpawn = Median(bare);
+    state.counters["RunProgram_us"] = runProgram;
+    state.counters["posix_spawn_us"] = posixSpawn;
+    state.counters["ratio"] = posixSpawn > 0 ? runProgram / posixSpawn : 0;
+}
+BENCHMARK(BM_RunProgramAgainstPosixSpawn)->Iterations(2000)->Unit(benchmark::kMillisecond);
+
+void Put16(std::string& s, unsigned v) {
+    s += static_cast<char>(v & 0xff);
+    s += static_cast<char>((v >> 8) & 0xff);
+}
+
+void Put32(std::string& s, unsigned v) {
+    Put16(s, v & 0xffff);
+    Put16(s, v >> 16);
+}
+
+// A cue of the given length in the device's format; the counter is the time from the end of the
+// sound, as long as it is after the call began, to the call's return.
+void BM_CueReturnAfterLastSample(benchmark::State& state) {
+    if (waveOutGetNumDevs() == 0) {
+        state.SkipWithError("no wave output device");
+        return;
+    }
+    const int frames = static_cast<int>(44100 * state.range(0) / 1000);
+    std::string samples;
+    for (int i = 0; i < frames * 2; ++i) {
+        Put16(samples, static_cast<unsigned>(1000 + i % 3000));
+    }
+    std::string wav = "RIFF";
+    Put32(wav, static_cast<unsigned>(36 + samples.size()));
+    wav += "WAVEfmt ";
+    Put32(wav, 16);
+    Put16(wav, 1);
+    Put16(wav, 2);
+    Put32(wav, 44100);
+    Put32(wav, 44100 * 4);
+    Put16(wav, 4);
+    Put16(wav, 16);
+    wav += "data";
+    Put32(wav, static_cast<unsigned>(samples.size()));
+    wav += samples;
+
+    const std::string path = (std::filesystem::temp_directory_path() /
+                              ("lorvane-bench-cue-" + std::to_string(getpid()) + ".wav"))
+                                 .string();
+    std::ofstream(path, std::ios::binary) << wav;
+    const auto dos = HostToDosPath(path);
+    if (!dos) {
+        state.SkipWithError("no DOS name for the cue");
+        return;
+    }
+    const std::chrono::duration<double> length(state.range(0) / 1000.0);
+    double overshoot = 0;
+    for (auto _ : state) {
+        const auto started = std::chrono::steady_clock::now();
+        sndPlaySound(dos->c_str(), 0);
+        overshoot +=
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - started - length)
+                .count();
+    }
+    state.counters["after_last_sample_ms"] =
+        benchmark::Counter(overshoot * 1000, benchmark::Counter::kAvgIterations);
+    std::filesystem::remove(path);
+}
+BENCHMARK(BM_CueReturnAfterLastSample)
+    ->Arg(100)
+    ->Arg(500)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+} // namespace

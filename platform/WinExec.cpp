@@ -1,0 +1,419 @@
+// Lorvane — the suite's main menu.
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <mutex>
+#include <optional>
+#include <pthread.h>
+#include <spawn.h>
+#include <string>
+#include <string_view>
+#include <sys/epoll.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+#include "DosNames.h"
+#include "Encoding.h"
+#include "Kernel.h"
+
+extern char** environ;
+
+namespace {
+
+// The old service's failure codes.
+constexpr std::uint16_t FileNotFound = 2;
+constexpr std::uint16_t PathNotFound = 3;
+constexpr std::uint16_t AccessDenied = 5;
+constexpr std::uint16_t OutOfMemory = 8;
+constexpr std::uint16_t NotAProgram = 11;
+// The old service returned the new task's instance handle; any value of 32 or more says "started".
+constexpr std::uint16_t Started = 33;
+
+constexpr std::uint16_t SW_SHOWMINIMIZED = 2;
+constexpr std::uint16_t SW_MINIMIZE = 6;
+constexpr std::uint16_t SW_SHOWMINNOACTIVE = 7;
+
+bool IsDosSeparator(char c) {
+    return c == '\\' || c == '/';
+}
+
+bool IsDirectory(const std::string& host) {
+    struct stat st {};
+    return stat(host.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// Only a regular file can be a program; reading the head of a named pipe would block the launcher.
+bool IsExistingFile(const std::string& host) {
+    struct stat st {};
+    return stat(host.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool HasExtension(std::string_view dosName) {
+    const auto lastSeparator = dosName.find_last_of("\\/");
+    const auto dot = dosName.rfind('.');
+    return dot != std::string_view::npos &&
+           (lastSeparator == std::string_view::npos || dot > lastSeparator);
+}
+
+// The host file that a DOS program name reaches: the name itself, or, as the old service assumed
+// for a name without an extension, the name with ".EXE".
+std::optional<std::string> ExistingProgram(std::string_view dosName) {
+    if (auto host = DosToHostPath(dosName); host && IsExistingFile(*host)) {
+        return host;
+    }
+    if (!HasExtension(dosName)) {
+        if (auto host = DosToHostPath(std::string(dosName) + ".EXE");
+            host && IsExistingFile(*host)) {
+            return host;
+        }
+    }
+    return std::nullopt;
+}
+
+// The length of the longest leading part of the line, up to and including a separator, that
+// names an existing directory. A blank inside it belongs to a directory name and cannot separate
+// the program from its arguments.
+std::size_t ExistingDirectoryPrefix(std::string_view line) {
+    std::size_t longest = 0;
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        if (!IsDosSeparator(line[i])) {
+            continue;
+        }
+        const auto host = DosToHostPath(line.substr(0, i + 1));
+        if (!host || !IsDirectory(*host)) {
+            break;
+        }
+        longest = i + 1;
+    }
+    return longest;
+}
+
+std::vector<std::string> SplitAtBlanks(std::string_view tail) {
+    std::vector<std::string> words;
+    std::size_t i = 0;
+    while (i < tail.size()) {
+        if (tail[i] == ' ') {
+            ++i;
+            continue;
+        }
+        const auto end = std::min(tail.find(' ', i), tail.size());
+        words.push_back(Cp1251ToUtf8(tail.substr(i, end - i)));
+        i = end;
+    }
+    return words;
+}
+
+std::uint16_t CodeForMissing(std::string_view dosName) {
+    const auto host = DosToHostPath(dosName);
+    if (!host) {
+        return dosName.find_first_of("\\/:") == std::string_view::npos ? FileNotFound
+                                                                       : PathNotFound;
+    }
+    struct stat st {};
+    if (stat(host->c_str(), &st) == 0) {
+        // Only a directory or a device is left: DOS refused to open either as a program file
+        // with "access denied".
+        return AccessDenied;
+    }
+    switch (errno) {
+    case EACCES:
+        return AccessDenied;
+    case ENOENT: {
+        const auto slash = host->find_last_of('/');
+        const std::string parent = slash == 0 ? std::string("/") : host->substr(0, slash);
+        return IsDirectory(parent) ? FileNotFound : PathNotFound;
+    }
+    case ENOMEM:
+        return OutOfMemory;
+    default:
+        return PathNotFound;
+    }
+}
+
+std::uint16_t CodeForErrno(int error) {
+    switch (error) {
+    case ENOENT:
+        return FileNotFound;
+    case ENOTDIR:
+    case ELOOP:
+    case ENAMETOOLONG:
+        return PathNotFound;
+    case EACCES:
+    case EPERM:
+    case ETXTBSY:
+        return AccessDenied;
+    case ENOMEM:
+    case EAGAIN:
+    case E2BIG:
+        return OutOfMemory;
+    default:
+        return NotAProgram;
+    }
+}
+
+enum class ProgramKind { Native, Windows, None };
+
+// What the file's first bytes say it is; errno is left set when it cannot be read.
+std::optional<ProgramKind> KindOf(const std::string& host) {
+    const int fd = open(host.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        return std::nullopt;
+    }
+    char head[4] = {};
+    ssize_t got = 0;
+    do {
+        got = read(fd, head, sizeof head);
+    } while (got < 0 && errno == EINTR);
+    const int readError = errno;
+    close(fd);
+    if (got < 0) {
+        errno = readError;
+        return std::nullopt;
+    }
+    const std::string_view bytes(head, static_cast<std::size_t>(got));
+    if (bytes.starts_with("MZ")) {
+        return ProgramKind::Windows;
+    }
+    if (bytes == "\x7f"
+                 "ELF" ||
+        bytes.starts_with("#!")) {
+        return ProgramKind::Native;
+    }
+    return ProgramKind::None;
+}
+
+// A Windows program runs through wine when one is installed. Only absolute PATH entries count: a
+// program started from a desktop menu must not depend on the launcher's current directory.
+std::optional<std::string> FindWine() {
+    const char* path = std::getenv("PATH");
+    if (path == nullptr) {
+        return std::nullopt;
+    }
+    std::string_view rest = path;
+    while (!rest.empty()) {
+        const auto colon = std::min(rest.find(':'), rest.size());
+        const std::string_view dir = rest.substr(0, colon);
+        rest.remove_prefix(std::min(colon + 1, rest.size()));
+        if (dir.empty() || dir.front() != '/') {
+            continue;
+        }
+        std::string candidate = std::string(dir) + "/wine";
+        struct stat st {};
+        if (stat(candidate.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+            access(candidate.c_str(), X_OK) == 0) {
+            return candidate;
+        }
+    }
+    return std::nullopt;
+}
+
+// wine's own "start" carries the show state to the Windows program's main window. A native
+// program gets none: X11 has no portable way to ask a foreign program for a maximised window.
+std::vector<std::string> WineArguments(const std::string& wine, const std::string& program,
+                                       std::uint16_t cmdShow) {
+    std::vector<std::string> argv{wine, "start"};
+    if (cmdShow == SW_SHOWMAXIMIZED) {
+        argv.emplace_back("/max");
+    } else if (cmdShow == SW_SHOWMINIMIZED || cmdShow == SW_MINIMIZE ||
+               cmdShow == SW_SHOWMINNOACTIVE) {
+        argv.emplace_back("/min");
+    }
+    argv.emplace_back("/unix");
+    argv.push_back(program);
+    return argv;
+}
+
+// The launcher never waits for a started program, yet must not leave it a zombie when it ends.
+// One thread, made on the first start, watches every running child through a pidfd in an epoll
+// set and collects each as it ends; a start only adds its child to the set, which costs less than
+// waking a thread, and far less than a thread per child. The thread is made with every signal
+// blocked, so that the program's signals keep going to the threads that expect them.
+struct Reaper {
+    int Watch = -1;
+    std::mutex Lock;
+    // Children that could not be watched (no descriptor left, no thread); each later start
+    // collects those that have ended.
+    std::vector<pid_t> Unwatched;
+};
+
+Reaper& TheReaper() {
+    static Reaper reaper;
+    return reaper;
+}
+
+std::uint64_t Pack(int pidfd, pid_t pid) {
+    return static_cast<std::uint64_t>(static_cast<std::uint32_t>(pidfd)) << 32 |
+           static_cast<std::uint32_t>(pid);
+}
+
+void* CollectChildren(void*) {
+    const int watch = TheReaper().Watch;
+    for (;;) {
+        epoll_event ended[16];
+        const int count = epoll_wait(watch, ended, 16, -1);
+        for (int i = 0; i < count; ++i) {
+            const auto pidfd = static_cast<int>(ended[i].data.u64 >> 32);
+            const auto pid = static_cast<pid_t>(ended[i].data.u64 & 0xffffffffu);
+            waitpid(pid, nullptr, WNOHANG);
+            close(pidfd);
+        }
+    }
+    return nullptr;
+}
+
+bool StartReaper(Reaper& reaper) {
+    reaper.Watch = epoll_create1(EPOLL_CLOEXEC);
+    if (reaper.Watch < 0) {
+        return false;
+    }
+    pthread_attr_t attr;
+    pthread_attr_init(&attr);
+    pthread_attr_setdetachstate(&attr, PTHREAD_CREATE_DETACHED);
+    pthread_attr_setstacksize(&attr, 64 * 1024);
+    sigset_t all;
+    sigset_t previous;
+    sigfillset(&all);
+    pthread_sigmask(SIG_SETMASK, &all, &previous);
+    pthread_t thread;
+    const int failed = pthread_create(&thread, &attr, CollectChildren, nullptr);
+    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+    pthread_attr_destroy(&attr);
+    if (failed != 0) {
+        close(reaper.Watch);
+        reaper.Watch = -1;
+        return false;
+    }
+    return true;
+}
+
+void CollectUnwatched() {
+    Reaper& reaper = TheReaper();
+    std::lock_guard guard(reaper.Lock);
+    std::erase_if(reaper.Unwatched, [](pid_t pid) { return waitpid(pid, nullptr, WNOHANG) != 0; });
+}
+
+void ReapInBackground(pid_t child) {
+    Reaper& reaper = TheReaper();
+    static const bool running = StartReaper(reaper);
+    // glibc 2.36 declares pidfd_open without C linkage for C++, so the call goes direct.
+    const int pidfd = running ? static_cast<int>(syscall(SYS_pidfd_open, child, 0)) : -1;
+    if (pidfd >= 0) {
+        // One event per child: the descriptor is closed as soon as it has fired.
+        epoll_event event{};
+        event.events = EPOLLIN | EPOLLONESHOT;
+        event.data.u64 = Pack(pidfd, child);
+        if (epoll_ctl(reaper.Watch, EPOLL_CTL_ADD, pidfd, &event) == 0) {
+            return;
+        }
+        close(pidfd);
+    }
+    std::lock_guard guard(reaper.Lock);
+    reaper.Unwatched.push_back(child);
+}
+
+// Starts the program in a process group of its own, so that a terminal's interrupt aimed at the
+// launcher does not reach it (a session of its own would cost a new scheduler group, a third of
+// the start's time), with default signal handling and an empty signal mask, /dev/null as its
+// standard input, the launcher's standard output and error, and no other descriptor of the
+// launcher's. glibc reports a failed exec from posix_spawn itself.
+std::uint16_t Spawn(const std::vector<std::string>& arguments) {
+    std::vector<char*> argv;
+    for (const auto& a : arguments) {
+        argv.push_back(const_cast<char*>(a.c_str()));
+    }
+    argv.push_back(nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawnattr_t attr;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawnattr_init(&attr);
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addclosefrom_np(&actions, STDERR_FILENO + 1);
+
+    sigset_t none;
+    sigset_t defaults;
+    sigemptyset(&none);
+    sigfillset(&defaults);
+    sigdelset(&defaults, SIGKILL);
+    sigdelset(&defaults, SIGSTOP);
+    posix_spawnattr_setsigmask(&attr, &none);
+    posix_spawnattr_setsigdefault(&attr, &defaults);
+    posix_spawnattr_setpgroup(&attr, 0);
+    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK |
+                                        POSIX_SPAWN_SETSIGDEF);
+
+    pid_t child = 0;
+    const int error = posix_spawn(&child, argv[0], &actions, &attr, argv.data(), environ);
+    posix_spawnattr_destroy(&attr);
+    posix_spawn_file_actions_destroy(&actions);
+    if (error != 0) {
+        return CodeForErrno(error);
+    }
+    ReapInBackground(child);
+    return Started;
+}
+
+} // namespace
+
+std::uint16_t WinExec(const char* cmdLine, std::uint16_t cmdShow) {
+    if (cmdLine == nullptr) {
+        return FileNotFound;
+    }
+    CollectUnwatched();
+    const std::string_view line = cmdLine;
+
+    // The whole line is taken as the program when it names one, so that a file name with blanks
+    // starts as written. Otherwise the first blank after the directories that exist separates the
+    // program from its arguments: a blank inside an existing directory name never does, so a
+    // program below "My Programs\" can never start a file "My" planted beside that directory.
+    std::string_view programName = line;
+    std::string_view tail;
+    std::optional<std::string> program = ExistingProgram(line);
+    if (!program) {
+        const auto blank = line.find(' ', ExistingDirectoryPrefix(line));
+        if (blank != std::string_view::npos) {
+            programName = line.substr(0, blank);
+            tail = line.substr(blank + 1);
+        }
+        program = ExistingProgram(programName);
+    }
+    if (!program) {
+        return CodeForMissing(programName);
+    }
+
+    const auto kind = KindOf(*program);
+    if (!kind) {
+        return CodeForErrno(errno);
+    }
+    std::vector<std::string> arguments;
+    switch (*kind) {
+    case ProgramKind::None:
+        return NotAProgram;
+    case ProgramKind::Windows: {
+        const auto wine = FindWine();
+        if (!wine) {
+            return NotAProgram;
+        }
+        arguments = WineArguments(*wine, *program, cmdShow);
+        break;
+    }
+    case ProgramKind::Native:
+        // A program that may not be run is a protection failure, as the old service reported it.
+        if (access(program->c_str(), X_OK) != 0) {
+            return AccessDenied;
+        }
+        arguments.push_back(*program);
+        break;
+    }
+    for (auto& word : SplitAtBlanks(tail)) {
+        arguments.push_back(std::move(word));
+    }
+    return Spawn(arguments);
+}

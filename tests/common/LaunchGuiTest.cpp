@@ -1,0 +1,124 @@
+// Lorvane — the suite's main menu.
+// RunProgram against real starts, with the error box read from the screen.
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QMessageBox>
+#include <QTimer>
+#include <functional>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include "Encoding.h"
+#include "Kernel.h"
+#include "Launch.h"
+#include "ModalBoxes.h"
+#include "Sound.h"
+#include "TempDir.h"
+
+namespace {
+
+// Runs an action once a message box is on the screen, before anything closes it.
+void WhenBoxShows(std::function<void()> action, QElapsedTimer started = {}) {
+    if (!started.isValid()) {
+        started.start();
+    }
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (box != nullptr && box->isVisible()) {
+        action();
+    } else if (started.elapsed() < 5000) {
+        QTimer::singleShot(5, [=] { WhenBoxShows(action, started); });
+    }
+}
+
+QString Screen(const std::string& cp1251) {
+    return QString::fromStdString(Cp1251ToUtf8(cp1251));
+}
+
+// Fails the test if a box shows within a while; the record outlives the test on purpose, since
+// the reader keeps looking after the call under test has returned.
+class NoBox {
+public:
+    NoBox() { CloseNextModalBox(seen_, 300); }
+    bool Shown() {
+        QElapsedTimer waited;
+        waited.start();
+        while (waited.elapsed() < 400) {
+            QApplication::processEvents(QEventLoop::AllEvents, 20);
+        }
+        return seen_.Shown;
+    }
+
+private:
+    static inline SeenBox seen_;
+};
+
+class LaunchGuiTest : public testing::Test {
+protected:
+    TempDir dir;
+};
+
+TEST_F(LaunchGuiTest, ARefusedStartSoundsTheAlertThenShowsTheErrorBox) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"Sieve.exe", "2"},
+        {"NoDir\\Sieve.exe", "3"},
+    };
+    for (const auto& [name, code] : cases) {
+        const ShortString commandLine = dir.Dos() + name;
+        const unsigned beepsBefore = MessageBeepCalls();
+        unsigned beepsAtBox = 0;
+        SeenBox seen;
+        WhenBoxShows([&] {
+            beepsAtBox = MessageBeepCalls();
+            CloseNextModalBox(seen);
+        });
+
+        EXPECT_FALSE(RunProgram(true, commandLine, SW_SHOWMAXIMIZED)) << name;
+
+        ASSERT_TRUE(seen.Shown) << name;
+        EXPECT_EQ(beepsAtBox, beepsBefore + 1) << "the alert comes before the box";
+        EXPECT_EQ(seen.Caption, "Error");
+        EXPECT_EQ(seen.Icon, QMessageBox::Critical);
+        EXPECT_EQ(seen.Buttons, "&OK");
+        EXPECT_EQ(seen.Text, QString::fromUtf8("ОШИБКА ЗАПУСКА : ") + Screen(commandLine.Str()) +
+                                 QString::fromUtf8("  (КодОшибки=") + QString::fromStdString(code) +
+                                 ")");
+    }
+}
+
+TEST_F(LaunchGuiTest, ALongCommandLineCutsTheMessageAt255Characters) {
+    ShortString commandLine = dir.Dos();
+    commandLine.Append(std::string(240 - commandLine.Length() - 4, 'A') + ".EXE");
+    ASSERT_EQ(commandLine.Length(), 240);
+    SeenBox seen;
+    CloseNextModalBox(seen);
+
+    EXPECT_FALSE(RunProgram(true, commandLine, SW_SHOWMAXIMIZED));
+
+    ASSERT_TRUE(seen.Shown);
+    const std::string full = Cp1251Literal("ОШИБКА ЗАПУСКА : ") + commandLine.Str();
+    EXPECT_EQ(seen.Text, Screen(full.substr(0, 255)));
+}
+
+TEST_F(LaunchGuiTest, AStartedProgramOrAnUnreportedFailureShowsNothing) {
+    const std::string program = dir.Path("ok.sh");
+    WriteFile(program, "#!/bin/sh\n: > \"$0.ran\"\n");
+    chmod(program.c_str(), 0755);
+    const unsigned beepsBefore = MessageBeepCalls();
+
+    NoBox started;
+    EXPECT_TRUE(RunProgram(true, dir.Dos() + "ok.sh", SW_SHOWMAXIMIZED));
+    EXPECT_FALSE(started.Shown());
+    NoBox unreported;
+    EXPECT_FALSE(RunProgram(false, dir.Dos() + "Missing.exe", SW_SHOWMAXIMIZED));
+    EXPECT_FALSE(unreported.Shown());
+
+    EXPECT_EQ(MessageBeepCalls(), beepsBefore);
+    QElapsedTimer waited;
+    waited.start();
+    while (!IsRegularFile(program + ".ran") && waited.elapsed() < 5000) {
+        QApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    EXPECT_TRUE(IsRegularFile(program + ".ran"));
+}
+
+} // namespace

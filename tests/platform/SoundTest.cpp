@@ -1,0 +1,245 @@
+// Lorvane — the suite's main menu.
+// The sound services on SDL's disk driver, which plays in real time into a file: what the file
+// holds is what a listener would have heard. SDL's audio starts once per process, so the driver
+// is chosen before the first test runs; the case without a device has its own program.
+#include "Sound.h"
+
+#include <QFile>
+#include <chrono>
+#include <csignal>
+#include <cstdint>
+#include <cstdlib>
+#include <gtest/gtest.h>
+#include <string>
+#include <thread>
+
+#include "Launch.h"
+#include "TempDir.h"
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+const TempDir& OutputDir() {
+    static const TempDir dir;
+    return dir;
+}
+
+std::string OutputFile() {
+    return OutputDir().Path("played.raw");
+}
+
+const bool DriverChosen = [] {
+    setenv("SDL_AUDIODRIVER", "disk", 1);
+    setenv("SDL_DISKAUDIOFILE", OutputFile().c_str(), 1);
+    return true;
+}();
+
+// The device plays 44100 Hz, 16-bit stereo.
+constexpr int DeviceRate = 44100;
+constexpr int DeviceFrame = 4;
+
+void Put16(std::string& s, unsigned v) {
+    s += static_cast<char>(v & 0xff);
+    s += static_cast<char>((v >> 8) & 0xff);
+}
+
+void Put32(std::string& s, unsigned v) {
+    Put16(s, v & 0xffff);
+    Put16(s, v >> 16);
+}
+
+std::string Wav(unsigned rate, unsigned channels, unsigned bits, const std::string& samples) {
+    std::string s = "RIFF";
+    Put32(s, static_cast<unsigned>(36 + samples.size()));
+    s += "WAVEfmt ";
+    Put32(s, 16);
+    Put16(s, 1);
+    Put16(s, channels);
+    Put32(s, rate);
+    Put32(s, rate * channels * bits / 8);
+    Put16(s, channels * bits / 8);
+    Put16(s, bits);
+    s += "data";
+    Put32(s, static_cast<unsigned>(samples.size()));
+    return s + samples;
+}
+
+// Stereo 16-bit samples in the device's own format, none of them silent, so that they come out
+// byte for byte.
+std::string DeviceSamples(int frames) {
+    std::string s;
+    for (int i = 0; i < frames; ++i) {
+        Put16(s, static_cast<unsigned>(1000 + (i * 7) % 20000));
+        Put16(s, static_cast<unsigned>(-(1000 + (i * 13) % 20000)));
+    }
+    return s;
+}
+
+std::chrono::duration<double> Length(int frames, int rate) {
+    return std::chrono::duration<double>(static_cast<double>(frames) / rate);
+}
+
+// The length of a WAV built into the program, from its header.
+std::chrono::duration<double> ResourceLength(const char* name) {
+    QFile file(name);
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << name;
+    const QByteArray bytes = file.readAll();
+    auto u32 = [&](int at) {
+        return static_cast<unsigned>(static_cast<unsigned char>(bytes[at])) |
+               static_cast<unsigned>(static_cast<unsigned char>(bytes[at + 1])) << 8 |
+               static_cast<unsigned>(static_cast<unsigned char>(bytes[at + 2])) << 16 |
+               static_cast<unsigned>(static_cast<unsigned char>(bytes[at + 3])) << 24;
+    };
+    const unsigned byteRate = u32(28);
+    const auto data = bytes.indexOf("data");
+    return std::chrono::duration<double>(static_cast<double>(u32(static_cast<int>(data) + 4)) /
+                                         byteRate);
+}
+
+// From the first to the last frame that is not silence.
+std::string Audible(const std::string& played) {
+    std::size_t first = played.size();
+    std::size_t last = 0;
+    for (std::size_t at = 0; at + DeviceFrame <= played.size(); at += DeviceFrame) {
+        if (played.compare(at, DeviceFrame, std::string(DeviceFrame, '\0')) != 0) {
+            first = std::min(first, at);
+            last = at + DeviceFrame;
+        }
+    }
+    return first < last ? played.substr(first, last - first) : std::string();
+}
+
+class SoundTest : public testing::Test {
+protected:
+    void SetUp() override { ASSERT_EQ(waveOutGetNumDevs(), 1); }
+
+    // The driver writes through a buffered file, so a stretch of silence before and after the
+    // calls under test lets everything played reach the file, and nothing of an earlier test
+    // arrive late.
+    static std::size_t Mark() {
+        std::this_thread::sleep_for(200ms);
+        return ReadFile(OutputFile()).size();
+    }
+    static std::string PlayedSince(std::size_t mark) {
+        std::this_thread::sleep_for(200ms);
+        return ReadFile(OutputFile()).substr(mark);
+    }
+
+    template <typename Call> static std::chrono::duration<double> Timed(Call call) {
+        const auto started = Clock::now();
+        call();
+        return Clock::now() - started;
+    }
+
+    TempDir dir;
+};
+
+TEST_F(SoundTest, PlaysTheWholeSoundAndReturnsWhenItHasEnded) {
+    constexpr int Frames = DeviceRate * 4 / 10;
+    const std::string samples = DeviceSamples(Frames);
+    WriteFile(dir.Path("cue.wav"), Wav(DeviceRate, 2, 16, samples));
+
+    const auto mark = Mark();
+    int result = 0;
+    const auto took =
+        Timed([&] { result = sndPlaySound((dir.Dos() + "CUE.WAV").Str().c_str(), 0); });
+
+    EXPECT_NE(result, 0);
+    EXPECT_GE(took, 0.9 * Length(Frames, DeviceRate));
+    EXPECT_EQ(Audible(PlayedSince(mark)), samples);
+}
+
+TEST_F(SoundTest, ConvertsAnotherFormatToTheDevice) {
+    // 8-bit mono at 11025 Hz, one steady level: it must keep its length and reach both channels
+    // at the same level in 16 bits.
+    constexpr int Frames = 11025 * 3 / 10;
+    WriteFile(dir.Path("low.wav"), Wav(11025, 1, 8, std::string(Frames, '\xc0')));
+
+    const auto mark = Mark();
+    const auto took = Timed([&] { sndPlaySound((dir.Dos() + "low.wav").Str().c_str(), 0); });
+    const std::string audible = Audible(PlayedSince(mark));
+
+    EXPECT_GE(took, 0.9 * Length(Frames, 11025));
+    EXPECT_NEAR(static_cast<double>(audible.size() / DeviceFrame), Frames * 4.0,
+                Frames * 4.0 * 0.02);
+    ASSERT_GT(audible.size(), 8u);
+    const std::size_t middle = audible.size() / 2 / DeviceFrame * DeviceFrame;
+    for (std::size_t channel : {0u, 2u}) {
+        const auto at = middle + channel;
+        const int level =
+            static_cast<std::int16_t>(static_cast<unsigned char>(audible[at]) |
+                                      static_cast<unsigned char>(audible[at + 1]) << 8);
+        EXPECT_NEAR(level, 0x4000, 0x4000 / 100) << channel;
+    }
+}
+
+TEST_F(SoundTest, AFileThatCannotBeDecodedPlaysTheDefaultSound) {
+    QFile builtIn(":/assets/sounds/Default.wav");
+    ASSERT_TRUE(builtIn.open(QIODevice::ReadOnly));
+    WriteFile(dir.Path("default.wav"), builtIn.readAll().toStdString());
+    WriteFile(dir.Path("broken.wav"), "RIFF\x10\x00\x00\x00WAVEjunk and more junk");
+
+    auto mark = Mark();
+    sndPlaySound((dir.Dos() + "default.wav").Str().c_str(), 0);
+    const std::string defaultSound = Audible(PlayedSince(mark));
+
+    mark = Mark();
+    int result = 0;
+    const auto took =
+        Timed([&] { result = sndPlaySound((dir.Dos() + "broken.wav").Str().c_str(), 0); });
+    const std::string played = Audible(PlayedSince(mark));
+
+    EXPECT_NE(result, 0);
+    ASSERT_FALSE(defaultSound.empty());
+    EXPECT_EQ(played, defaultSound);
+    EXPECT_GE(took, 0.9 * ResourceLength(":/assets/sounds/Default.wav"));
+}
+
+TEST_F(SoundTest, TheStopAlertIsQueuedAndALaterCueWaitsForItsOwnEnd) {
+    constexpr int Frames = DeviceRate * 3 / 10;
+    const std::string samples = DeviceSamples(Frames);
+    WriteFile(dir.Path("cue.wav"), Wav(DeviceRate, 2, 16, samples));
+    const auto alert = ResourceLength(":/assets/sounds/Hand.wav");
+    const unsigned callsBefore = MessageBeepCalls();
+
+    const auto mark = Mark();
+    const auto started = Clock::now();
+    const auto beep = Timed([] { MessageBeep(MB_ICONHAND); });
+    sndPlaySound((dir.Dos() + "cue.wav").Str().c_str(), 0);
+    const auto both = Clock::now() - started;
+    const std::string played = Audible(PlayedSince(mark));
+
+    EXPECT_EQ(MessageBeepCalls(), callsBefore + 1);
+    EXPECT_LT(beep, alert / 2);
+    EXPECT_GE(both, 0.9 * (alert + Length(Frames, DeviceRate)));
+    // The alert is heard first, and the cue after it, whole.
+    const auto cue = played.find(samples);
+    ASSERT_NE(cue, std::string::npos);
+    EXPECT_GT(cue, 0u);
+    EXPECT_EQ(cue + samples.size(), played.size());
+}
+
+TEST_F(SoundTest, PlaySoundFileSkipsAMissingFileWithoutPlaying) {
+    WriteFile(dir.Path("cue.wav"), Wav(DeviceRate, 2, 16, DeviceSamples(DeviceRate / 10)));
+
+    auto mark = Mark();
+    EXPECT_FALSE(PlaySoundFile(dir.Dos() + "absent.wav"));
+    // Handing the name to the sound service would have played the default sound.
+    EXPECT_EQ(Audible(PlayedSince(mark)), "");
+
+    mark = Mark();
+    EXPECT_TRUE(PlaySoundFile(dir.Dos() + "cue.wav"));
+    EXPECT_EQ(Audible(PlayedSince(mark)), DeviceSamples(DeviceRate / 10));
+}
+
+TEST_F(SoundTest, StartingTheSoundLeavesTheTerminationSignalsToTheProgram) {
+    for (int signal : {SIGINT, SIGTERM}) {
+        struct sigaction action {};
+        sigaction(signal, nullptr, &action);
+        EXPECT_EQ(action.sa_handler, SIG_DFL) << signal;
+    }
+}
+
+} // namespace

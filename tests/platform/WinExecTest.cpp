@@ -1,0 +1,349 @@
+// Lorvane — the suite's main menu.
+// WinExec starts real programs here: small shell scripts in a throwaway directory that leave a
+// record of each run, and the host's own tools.
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <dirent.h>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <gtest/gtest.h>
+#include <map>
+#include <pthread.h>
+#include <set>
+#include <string>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+#include "DosNames.h"
+#include "Encoding.h"
+#include "Kernel.h"
+#include "TempDir.h"
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+namespace {
+
+// Each run writes "<script>.<pid>.ran" with its arguments, one a line; the rename makes a record
+// appear whole.
+const std::string Recorder = "#!/bin/sh\n"
+                             "for a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"$0.$$.tmp\"\n"
+                             "mv \"$0.$$.tmp\" \"$0.$$.ran\"\n";
+
+void WriteProgram(const std::string& host, const std::string& text, mode_t mode = 0755) {
+    WriteFile(host, text);
+    chmod(host.c_str(), mode);
+}
+
+std::uint16_t Start(const ShortString& dos, std::uint16_t show = SW_SHOWMAXIMIZED) {
+    return WinExec(dos.Str().c_str(), show);
+}
+
+ShortString Dos(const TempDir& dir, const std::string& utf8Relative) {
+    return dir.Dos() + Cp1251Literal(utf8Relative);
+}
+
+using Argv = std::vector<std::string>;
+
+std::vector<Argv> RunsOf(const std::string& script) {
+    const fs::path path(script);
+    const std::string prefix = path.filename().string() + ".";
+    std::vector<Argv> runs;
+    for (const auto& entry : fs::directory_iterator(path.parent_path())) {
+        const std::string name = entry.path().filename().string();
+        if (name.starts_with(prefix) && name.ends_with(".ran") &&
+            name.find('.', prefix.size()) == name.size() - 4) {
+            Argv args;
+            std::ifstream in(entry.path());
+            for (std::string line; std::getline(in, line);) {
+                args.push_back(line);
+            }
+            runs.push_back(args);
+        }
+    }
+    return runs;
+}
+
+template <typename Predicate>
+bool WaitFor(Predicate done, std::chrono::milliseconds timeout = 10s) {
+    const auto until = std::chrono::steady_clock::now() + timeout;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > until) {
+            return false;
+        }
+        std::this_thread::sleep_for(5ms);
+    }
+    return true;
+}
+
+std::vector<Argv> WaitForRuns(const std::string& script, std::size_t count) {
+    WaitFor([&] { return RunsOf(script).size() >= count; });
+    return RunsOf(script);
+}
+
+std::set<std::string> Entries(const std::string& dir) {
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir)) {
+        names.insert(entry.path().filename().string());
+    }
+    return names;
+}
+
+// Our children by their state letter in /proc/<pid>/stat ('Z' for a zombie).
+std::map<pid_t, char> ChildProcesses() {
+    std::map<pid_t, char> children;
+    for (const auto& entry : fs::directory_iterator("/proc")) {
+        const std::string name = entry.path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos) {
+            continue;
+        }
+        const std::string stat = ReadFile(entry.path().string() + "/stat");
+        const auto close = stat.rfind(')');
+        if (close == std::string::npos) {
+            continue;
+        }
+        char state = 0;
+        int parent = 0;
+        if (std::sscanf(stat.c_str() + close + 1, " %c %d", &state, &parent) == 2 &&
+            parent == getpid()) {
+            children[std::stoi(name)] = state;
+        }
+    }
+    return children;
+}
+
+unsigned long long SignalMask(const std::string& proc, const std::string& field) {
+    const std::string status = ReadFile(proc + "/status");
+    const auto at = status.find("\n" + field + ":\t");
+    return at == std::string::npos ? ~0ull
+                                   : std::stoull(status.substr(at + field.size() + 3), nullptr, 16);
+}
+
+class ScopedPath {
+public:
+    explicit ScopedPath(const std::string& path) {
+        if (const char* old = std::getenv("PATH")) {
+            old_ = old;
+        }
+        setenv("PATH", path.c_str(), 1);
+    }
+    ~ScopedPath() { setenv("PATH", old_.c_str(), 1); }
+
+private:
+    std::string old_;
+};
+
+class WinExecTest : public testing::Test {
+protected:
+    TempDir dir;
+};
+
+TEST_F(WinExecTest, StartsTheProgramWithItsArgumentsAndReturnsAtOnce) {
+    const std::string script = dir.Path("prog.sh");
+    WriteProgram(script, "#!/bin/sh\nsleep 2\n" + Recorder.substr(Recorder.find('\n') + 1));
+
+    const auto started = std::chrono::steady_clock::now();
+    EXPECT_GE(Start(Dos(dir, "prog.sh alpha  Привет")), 32);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 1s) << "the launcher waited";
+
+    EXPECT_EQ(WaitForRuns(script, 1), (std::vector<Argv>{{"alpha", "Привет"}}));
+}
+
+TEST_F(WinExecTest, ReturnsTheOldFailureCodes) {
+    fs::create_directory(dir.Path("bin"));
+    fs::create_directory(dir.Path("Sub"));
+    WriteProgram(dir.Path("noexec.sh"), Recorder, 0644);
+    WriteProgram(dir.Path("text.txt"), "just some words\n");
+    WriteProgram(dir.Path("garbage.bin"), std::string("\x01\xfe\x00\x7f\x45\x4c\x00\x13", 8));
+    WriteProgram(dir.Path("empty"), "");
+    WriteProgram(dir.Path("badinterp.sh"), "#!/nonexistent/interpreter\n");
+    WriteProgram(dir.Path("Game.exe"), std::string("MZ\x90\x00\x03\x00\x00\x00", 8));
+    // Reading the head of a named pipe would block until someone writes to it.
+    ASSERT_EQ(mkfifo(dir.Path("pipe").c_str(), 0755), 0);
+    // No wine on this PATH.
+    const ScopedPath path(dir.Path("bin"));
+
+    const std::vector<std::pair<std::string, std::uint16_t>> cases = {
+        {"Missing.exe", 2},
+        {"Missing.exe with arguments", 2},
+        {"NoDir\\prog.exe", 3},
+        {"NoDir\\Deeper\\prog.exe", 3},
+        {"noexec.sh", 5},
+        {"Sub", 5},
+        {"pipe", 5},
+        {"text.txt", 11},
+        {"garbage.bin", 11},
+        {"empty", 11},
+        // The interpreter is looked up only by the exec itself, whose failure must still come
+        // back as the code.
+        {"badinterp.sh", 2},
+        {"Game.exe", 11},
+    };
+    for (const auto& [name, code] : cases) {
+        EXPECT_EQ(Start(Dos(dir, name)), code) << name;
+    }
+    EXPECT_EQ(WinExec("C:\\WINDOWS\\NOTEPAD.EXE", SW_SHOWNORMAL), 3);
+    EXPECT_TRUE(RunsOf(dir.Path("noexec.sh")).empty());
+}
+
+TEST_F(WinExecTest, AWindowsProgramStartsThroughWineWithTheShowState) {
+    fs::create_directory(dir.Path("bin"));
+    const std::string wine = dir.Path("bin/wine");
+    WriteProgram(wine, Recorder);
+    WriteProgram(dir.Path("Game.exe"), std::string("MZ\x90\x00\x03\x00\x00\x00", 8));
+    const ScopedPath path("relative/bin:" + dir.Path("bin") + ":/usr/bin:/bin");
+
+    ASSERT_GE(Start(Dos(dir, "GAME.EXE"), SW_SHOWMAXIMIZED), 32);
+    ASSERT_EQ(WaitForRuns(wine, 1).size(), 1u);
+    const Argv maximised = RunsOf(wine).front();
+    for (const auto& entry : fs::directory_iterator(dir.Path("bin"))) {
+        if (entry.path().extension() == ".ran") {
+            fs::remove(entry.path());
+        }
+    }
+    ASSERT_GE(Start(Dos(dir, "Game.exe -level 2"), SW_SHOWNORMAL), 32);
+    const auto normal = WaitForRuns(wine, 1);
+
+    EXPECT_EQ(maximised, (Argv{"start", "/max", "/unix", dir.Path("Game.exe")}));
+    EXPECT_EQ(normal, (std::vector<Argv>{{"start", "/unix", dir.Path("Game.exe"), "-level", "2"}}));
+}
+
+TEST_F(WinExecTest, StartsNativeProgramsAndAssumesExeWithoutAnExtension) {
+    // A name without an extension reaches "Tool.exe", matched without regard to case.
+    WriteProgram(dir.Path("Tool.exe"), Recorder);
+    ASSERT_GE(Start(Dos(dir, "TOOL first")), 32);
+    EXPECT_EQ(WaitForRuns(dir.Path("Tool.exe"), 1), (std::vector<Argv>{{"first"}}));
+
+    // An ELF program of the host, found by its DOS name.
+    const auto touch = HostToDosPath(fs::canonical("/usr/bin/touch").string());
+    ASSERT_TRUE(touch);
+    ASSERT_GE(Start(ShortString(*touch + " " + dir.Path("touched"))), 32);
+    EXPECT_TRUE(WaitFor([&] { return fs::exists(dir.Path("touched")); }));
+}
+
+TEST_F(WinExecTest, TheSameCommandTwiceStartsTwoCopies) {
+    const std::string script = dir.Path("prog.sh");
+    WriteProgram(script, Recorder);
+    EXPECT_GE(Start(Dos(dir, "prog.sh")), 32);
+    EXPECT_GE(Start(Dos(dir, "prog.sh")), 32);
+    EXPECT_EQ(WaitForRuns(script, 2).size(), 2u);
+}
+
+TEST_F(WinExecTest, BlanksInNamesNeverStartAShorterPlantedProgram) {
+    fs::create_directory(dir.Path("My Programs"));
+    const std::string intended = dir.Path("My Programs/prog.sh");
+    const std::string twoWords = dir.Path("My Programs/Two Words.sh");
+    const std::string planted = dir.Path("My");
+    const std::string plantedInside = dir.Path("My Programs/Two");
+    for (const auto& program : {intended, twoWords, planted, plantedInside}) {
+        WriteProgram(program, Recorder);
+    }
+
+    EXPECT_GE(Start(Dos(dir, "My Programs\\prog.sh")), 32);
+    EXPECT_GE(Start(Dos(dir, "My Programs\\prog.sh one two")), 32);
+    EXPECT_GE(Start(Dos(dir, "My Programs\\Two Words.sh")), 32);
+    // With the intended program missing the start fails; it never falls back to "My".
+    EXPECT_EQ(Start(Dos(dir, "My Programs\\absent.sh")), 2);
+    EXPECT_EQ(Start(Dos(dir, "My Programs\\Gone\\absent.sh")), 3);
+
+    auto runs = WaitForRuns(intended, 2);
+    std::sort(runs.begin(), runs.end());
+    EXPECT_EQ(runs, (std::vector<Argv>{{}, {"one", "two"}}));
+    EXPECT_EQ(WaitForRuns(twoWords, 1), (std::vector<Argv>{{}}));
+    EXPECT_TRUE(RunsOf(planted).empty());
+    EXPECT_TRUE(RunsOf(plantedInside).empty());
+}
+
+TEST_F(WinExecTest, ManyStartsLeaveNoZombieNoDescriptorAndNoThread) {
+    const std::string script = dir.Path("quick.sh");
+    WriteProgram(script, Recorder);
+    // Let the first start's one-time work (the C library's own descriptors) happen beforehand.
+    ASSERT_GE(Start(Dos(dir, "quick.sh warm-up")), 32);
+    ASSERT_EQ(WaitForRuns(script, 1).size(), 1u);
+    ASSERT_TRUE(WaitFor([] { return ChildProcesses().empty(); }));
+    const auto fdsBefore = Entries("/proc/self/fd");
+    const auto threadsBefore = Entries("/proc/self/task").size();
+
+    constexpr int Starts = 200;
+    for (int i = 0; i < Starts; ++i) {
+        ASSERT_GE(Start(Dos(dir, "quick.sh " + std::to_string(i))), 32) << i;
+    }
+    EXPECT_EQ(WaitForRuns(script, Starts + 1).size(), std::size_t{Starts + 1});
+
+    EXPECT_TRUE(WaitFor([] { return ChildProcesses().empty(); }))
+        << ChildProcesses().size() << " children left, of them zombies: "
+        << std::count_if(ChildProcesses().begin(), ChildProcesses().end(),
+                         [](const auto& child) { return child.second == 'Z'; });
+    EXPECT_TRUE(WaitFor([&] { return Entries("/proc/self/task").size() == threadsBefore; }));
+    EXPECT_EQ(Entries("/proc/self/fd"), fdsBefore);
+}
+
+TEST_F(WinExecTest, TheChildGetsDevNullAsInputNoOtherDescriptorAndItsOwnGroup) {
+    // The host's sleep, started directly, shows exactly what it was handed: a shell would reset
+    // some of it.
+    const auto sleep = HostToDosPath(fs::canonical("/usr/bin/sleep").string());
+    ASSERT_TRUE(sleep);
+    ASSERT_TRUE(WaitFor([] { return ChildProcesses().empty(); }));
+    // What a careless start would pass on: a descriptor without close-on-exec, our own standard
+    // input (a pipe here, since a test runner may already give us /dev/null), an ignored signal
+    // and a blocked one.
+    const int leaky = open("/dev/zero", O_RDONLY);
+    ASSERT_GE(leaky, 3);
+    int input[2];
+    ASSERT_EQ(pipe2(input, O_CLOEXEC), 0);
+    const int savedInput = fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 10);
+    dup2(input[0], STDIN_FILENO);
+    const auto oldPipe = std::signal(SIGPIPE, SIG_IGN);
+    sigset_t usr1;
+    sigemptyset(&usr1);
+    sigaddset(&usr1, SIGUSR1);
+    pthread_sigmask(SIG_BLOCK, &usr1, nullptr);
+
+    const auto code = Start(ShortString(*sleep + " 30"));
+
+    pthread_sigmask(SIG_UNBLOCK, &usr1, nullptr);
+    std::signal(SIGPIPE, oldPipe);
+    if (savedInput >= 0) {
+        dup2(savedInput, STDIN_FILENO);
+        close(savedInput);
+    } else {
+        close(STDIN_FILENO);
+    }
+    close(input[0]);
+    close(input[1]);
+    close(leaky);
+    ASSERT_GE(code, 32);
+
+    const auto children = ChildProcesses();
+    ASSERT_EQ(children.size(), 1u);
+    const pid_t child = children.begin()->first;
+    const std::string proc = "/proc/" + std::to_string(child);
+    // The start returns once the exec has begun; the new program's arguments show a moment later.
+    const std::string expected("/usr/bin/sleep\0"
+                               "30",
+                               18);
+    EXPECT_TRUE(WaitFor([&] { return ReadFile(proc + "/cmdline") == expected; }))
+        << ReadFile(proc + "/cmdline");
+    // While sleep starts up it opens files of its own for a moment; a descriptor handed down
+    // stays for good.
+    const std::set<std::string> standard{"0", "1", "2"};
+    EXPECT_TRUE(WaitFor([&] { return Entries(proc + "/fd") == standard; }, 2s))
+        << Entries(proc + "/fd").size() << " descriptors";
+    EXPECT_EQ(fs::read_symlink(proc + "/fd/0"), "/dev/null");
+    EXPECT_EQ(getpgid(child), child);
+    // The C library keeps its own two real-time signals (32 and 33) for itself; the 31 ordinary
+    // ones must reach the new program with their default handling and unblocked.
+    EXPECT_EQ(SignalMask(proc, "SigIgn") & 0x7fffffffu, 0u);
+    EXPECT_EQ(SignalMask(proc, "SigBlk") & 0x7fffffffu, 0u);
+
+    kill(child, SIGKILL);
+    EXPECT_TRUE(WaitFor([] { return ChildProcesses().empty(); }));
+}
+
+} // namespace
