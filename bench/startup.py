@@ -4,7 +4,7 @@ memory, of the program and of a bare Qt window program with SDL audio, side by s
 
 Usage: bench/startup.py BUILD_DIR [RUNS]   (BUILD_DIR of the bench preset: build/bench)
 """
-import os, shutil, statistics, subprocess, sys, tempfile, time
+import os, select, shutil, statistics, subprocess, sys, tempfile, time
 from Xlib import X, display as xdisplay
 
 
@@ -32,10 +32,13 @@ def one_run(argv, cwd, env, disp):
     mapped = None
     deadline = t0 + 20
     while mapped is None and time.perf_counter() < deadline:
+        if not disp.pending_events():
+            select.select([disp], [], [], 0.05)
+            continue
         ev = disp.next_event()
         if ev.type == X.MapNotify and not ev.override:
             mapped = time.perf_counter() - t0
-    child.terminate()
+    child.kill()
     _, status, usage = os.wait4(child.pid, 0)
     child.returncode = status
     return mapped, usage.ru_maxrss / 1024.0

@@ -7,6 +7,8 @@
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
+    // As the program does: SDL's own SIGINT and SIGTERM handlers would swallow a kill.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_InitSubSystem(SDL_INIT_AUDIO);
     QWidget window;
     window.setWindowTitle(QStringLiteral("Bare window"));
