@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QIcon>
+#include <QPixmap>
 
 #include "About.h"
 #include "Application.h"
@@ -11,6 +12,7 @@
 #include "Kernel.h"
 #include "PlatformError.h"
 #include "Setini.h"
+#include "Sound.h"
 #include "SharedState.h"
 #include "TForm1.h"
 #include "Texts.h"
@@ -42,6 +44,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "%s\n", why->c_str());
         return 1;
     }
+    StartSoundOutput();
     TApplication application(argc, argv);
     try {
         ExeDir = DirectoryOf(ShortString(GetModuleFileName()));
@@ -54,7 +57,8 @@ int main(int argc, char** argv) {
         return 1;
     }
     application.SetTitle(Texts::ApplicationTitle());
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/assets/MainIcon.ico")));
+    // With the format named, only the icon reader is loaded, not every image plug-in in turn.
+    QApplication::setWindowIcon(QIcon(QPixmap(QStringLiteral(":/assets/MainIcon.ico"), "ICO")));
     application.CreateForm(Form1, &TForm1::FormCreate);
     application.CreateForm(AboutBox);
     application.CreateForm(DlgSetINI);

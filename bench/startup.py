@@ -55,7 +55,7 @@ def main():
     env = dict(os.environ, DISPLAY=name, QT_QPA_PLATFORM="xcb", XDG_RUNTIME_DIR=runtime)
     env.pop("SDL_AUDIODRIVER", None)
     disp = xdisplay.Display(name)
-    results = {"lorvane": [], "bare": []}
+    results = {"lorvane": [], "bare": [], "text": []}
     try:
         for _ in range(runs):
             # A fresh program directory each time: the program writes its settings and data
@@ -65,6 +65,7 @@ def main():
             results["lorvane"].append(one_run([os.path.join(progdir, "lorvane")], progdir, env, disp))
             shutil.rmtree(progdir)
             results["bare"].append(one_run([bare], runtime, env, disp))
+            results["text"].append(one_run([bare, "--text"], runtime, env, disp))
     finally:
         xvfb.terminate()
         xvfb.wait()
@@ -76,6 +77,10 @@ def main():
           f"{med['bare'][0]*1000:10.1f} {med['lorvane'][0]/med['bare'][0]:11.2f}x")
     print(f"{'peak memory (MB)':40} {med['lorvane'][1]:10.1f} {med['bare'][1]:10.1f} "
           f"{med['lorvane'][1]-med['bare'][1]:+11.1f}")
+    print(f"{'  the same floor with a menu caption (ms)':40} {med['lorvane'][0]*1000:10.1f} "
+          f"{med['text'][0]*1000:10.1f} {med['lorvane'][0]/med['text'][0]:11.2f}x")
+    print(f"{'  peak memory against it (MB)':40} {med['lorvane'][1]:10.1f} {med['text'][1]:10.1f} "
+          f"{med['lorvane'][1]-med['text'][1]:+11.1f}")
     print(f"(medians of {runs} alternating runs; reproduce: cmake --preset bench && "
           f"cmake --build --preset bench && bench/startup.py build/bench {runs})")
 

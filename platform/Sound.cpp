@@ -36,9 +36,35 @@ WaveOut& State() {
     return state;
 }
 
-// SDL's audio starts on the first call that needs it, once: a machine whose sound cannot start
-// simply has no wave output device for the rest of the run.
-WaveOut* OpenOutput() {
+// Starting SDL's audio (asking the sound servers, probing the drivers) takes as long as the rest
+// of the start-up; begun early on a thread of its own, it runs beside the window's creation. The
+// first sound service call waits for it, so nothing is heard sooner or later than it would be.
+class BackgroundStart {
+public:
+    ~BackgroundStart() { Wait(); }
+    void Begin(void (*work)()) {
+        if (!thread_.joinable()) {
+            thread_ = std::thread(work);
+        }
+    }
+    void Wait() {
+        if (thread_.joinable()) {
+            thread_.join();
+        }
+    }
+
+private:
+    std::thread thread_;
+};
+
+BackgroundStart& Starter() {
+    static BackgroundStart starter;
+    return starter;
+}
+
+// SDL's audio starts once: a machine whose sound cannot start simply has no wave output device
+// for the rest of the run.
+void StartOutput() {
     WaveOut& out = State();
     if (!out.Tried) {
         out.Tried = true;
@@ -46,11 +72,11 @@ WaveOut* OpenOutput() {
         // no longer end when asked to.
         SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
         if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-            return nullptr;
+            return;
         }
         const int listed = SDL_GetNumAudioDevices(0);
         if (listed == 0) {
-            return nullptr;
+            return;
         }
         SDL_AudioSpec wanted{};
         wanted.freq = 44100;
@@ -60,12 +86,18 @@ WaveOut* OpenOutput() {
         out.Device =
             SDL_OpenAudioDevice(nullptr, 0, &wanted, &out.Spec, SDL_AUDIO_ALLOW_ANY_CHANGE);
         if (out.Device == 0) {
-            return nullptr;
+            return;
         }
         // A driver that cannot list its devices still has the one it opened.
         out.Devices = static_cast<std::uint16_t>(listed < 0 ? 1 : listed);
         SDL_PauseAudioDevice(out.Device, 0);
     }
+}
+
+WaveOut* OpenOutput() {
+    Starter().Wait();
+    StartOutput();
+    WaveOut& out = State();
     return out.Device != 0 ? &out : nullptr;
 }
 
@@ -155,6 +187,12 @@ void WaitUntilPlayed(const WaveOut& out) {
 }
 
 } // namespace
+
+void StartSoundOutput() {
+    if (!State().Tried) {
+        Starter().Begin(StartOutput);
+    }
+}
 
 std::uint16_t waveOutGetNumDevs() {
     const WaveOut* out = OpenOutput();
