@@ -1,9 +1,8 @@
 // Lorvane — the suite's main menu.
-#include <cstdio>
-
 #include <QApplication>
 #include <QIcon>
 #include <QPixmap>
+#include <cstdio>
 
 #include "About.h"
 #include "Application.h"
@@ -12,8 +11,8 @@
 #include "Kernel.h"
 #include "PlatformError.h"
 #include "Setini.h"
-#include "Sound.h"
 #include "SharedState.h"
+#include "Sound.h"
 #include "TForm1.h"
 #include "Texts.h"
 
@@ -49,7 +48,8 @@ int main(int argc, char** argv) {
     try {
         ExeDir = DirectoryOf(ShortString(GetModuleFileName()));
         if (ExeDir.Length() + LongestFileName > ShortString::MaxLength) {
-            throw PlatformError(Cp1251Literal("Путь каталога программы слишком длинный: ") + ExeDir.Str());
+            throw PlatformError(Cp1251Literal("Путь каталога программы слишком длинный: ") +
+                                ExeDir.Str());
         }
     } catch (const PlatformError& e) {
         application.SetTitle(Texts::ApplicationTitle());

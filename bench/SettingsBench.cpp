@@ -1,9 +1,4 @@
 // Lorvane — the suite's main menu.
-#include "AtomicFile.h"
-#include "DosNames.h"
-#include "Settings.h"
-#include "SharedState.h"
-
 #include <benchmark/benchmark.h>
 #include <cstdlib>
 #include <fcntl.h>
@@ -13,6 +8,11 @@
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include "AtomicFile.h"
+#include "DosNames.h"
+#include "Settings.h"
+#include "SharedState.h"
 
 // One start's work on the settings file, LoadSettings and SaveSettings, on files of realistic
 // and of absurd size, beside the floor of copying the same file with cp. "Clean" is every start

@@ -1,11 +1,11 @@
 // Lorvane — the suite's main menu.
 #include "Settings.h"
 
+#include <memory>
+
 #include "IniFile.h"
 #include "SharedState.h"
 #include "TextRoutines.h"
-
-#include <memory>
 
 namespace {
 constexpr const char* SettingsFileName = "Lorvane.INI";

@@ -1,11 +1,11 @@
 // Lorvane — the suite's main menu.
 #include "TextRoutines.h"
 
-#include "CaseRule.h"
-#include "DosServices.h"
-
 #include <algorithm>
 #include <cstring>
+
+#include "CaseRule.h"
+#include "DosServices.h"
 
 namespace {
 

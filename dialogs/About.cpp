@@ -1,6 +1,8 @@
 // Lorvane — the suite's main menu.
 #include "About.h"
 
+#include <QImage>
+
 #include "BitBtn.h"
 #include "Image.h"
 #include "Label.h"
@@ -8,8 +10,6 @@
 #include "ScreenText.h"
 #include "Texts.h"
 #include "ui_About.h"
-
-#include <QImage>
 
 TAboutBox* AboutBox = nullptr;
 

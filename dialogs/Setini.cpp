@@ -1,6 +1,8 @@
 // Lorvane — the suite's main menu.
 #include "Setini.h"
 
+#include <QLineEdit>
+
 #include "BitBtn.h"
 #include "ErrorGuard.h"
 #include "Memo.h"
@@ -10,8 +12,6 @@
 #include "SharedState.h"
 #include "TextRoutines.h"
 #include "ui_Setini.h"
-
-#include <QLineEdit>
 
 TDlgSetINI* DlgSetINI = nullptr;
 

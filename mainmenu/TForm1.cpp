@@ -1,6 +1,14 @@
 // Lorvane — the suite's main menu.
 #include "TForm1.h"
 
+#include <QIcon>
+#include <QImage>
+#include <QLayout>
+#include <QPixmap>
+#include <QTimer>
+#include <cstdint>
+#include <string_view>
+
 #include "About.h"
 #include "Application.h"
 #include "DosServices.h"
@@ -17,14 +25,6 @@
 #include "TextRoutines.h"
 #include "Texts.h"
 #include "ui_TForm1.h"
-
-#include <QIcon>
-#include <QImage>
-#include <QLayout>
-#include <QPixmap>
-#include <QTimer>
-#include <cstdint>
-#include <string_view>
 
 TForm1* Form1 = nullptr;
 

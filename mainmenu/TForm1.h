@@ -1,11 +1,11 @@
 // Lorvane — the suite's main menu.
 #pragma once
 
-#include "Forms.h"
-#include "ShortString.h"
-
 #include <Qt>
 #include <memory>
+
+#include "Forms.h"
+#include "ShortString.h"
 
 class QAction;
 class QMenu;

@@ -1,12 +1,11 @@
 // Lorvane — the suite's main menu.
 #pragma once
 
+#include <QWidget>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
-
-#include <QWidget>
 
 #include "ErrorGuard.h"
 #include "ShortString.h"

@@ -1,12 +1,12 @@
 // Lorvane — the suite's main menu.
 #include "BitBtn.h"
 
-#include "MessageDialogs.h"
-
 #include <QDialog>
 #include <QKeyEvent>
 #include <QStyleOptionButton>
 #include <QStylePainter>
+
+#include "MessageDialogs.h"
 
 TBitBtn::TBitBtn(QWidget* parent) : QPushButton(parent) {
     connect(this, &QPushButton::clicked, this, &TBitBtn::EndModalShowing);

@@ -1,14 +1,14 @@
 // Lorvane — the suite's main menu.
 #include "DosNames.h"
 
-#include "CaseRule.h"
-#include "Encoding.h"
-
 #include <algorithm>
 #include <dirent.h>
 #include <memory>
 #include <sys/stat.h>
 #include <vector>
+
+#include "CaseRule.h"
+#include "Encoding.h"
 
 namespace {
 

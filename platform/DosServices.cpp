@@ -1,11 +1,11 @@
 // Lorvane — the suite's main menu.
 #include "DosServices.h"
 
-#include "DosNames.h"
-
 #include <cerrno>
 #include <ctime>
 #include <sys/stat.h>
+
+#include "DosNames.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 #include "Encoding.h"
 
 #include <cerrno>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <iconv.h>
 
 namespace {

@@ -1,11 +1,10 @@
 // Lorvane — the suite's main menu.
 #pragma once
 
+#include <QObject>
 #include <exception>
 #include <string_view>
 #include <utility>
-
-#include <QObject>
 
 // Qt lets no exception pass through its event loop, so every event handler of the program runs
 // inside Guard: an error raised in it ends the handler, is shown in the platform error box, and

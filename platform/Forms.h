@@ -1,11 +1,10 @@
 // Lorvane — the suite's main menu.
 #pragma once
 
-#include <functional>
-
 #include <QDialog>
 #include <QFont>
 #include <QMainWindow>
+#include <functional>
 
 // The component library's form conventions: fixed frames, centring on the screen at the first
 // showing only, modal results 1 (OK) and 2 (Cancel), the old fonts at their pixel heights, and

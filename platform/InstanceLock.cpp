@@ -1,6 +1,4 @@
 // Lorvane — the suite's main menu.
-#include "Kernel.h"
-
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -10,6 +8,8 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include "Kernel.h"
 
 // The old system handed a starting task the handle of a running instance of the same module. Here
 // an advisory lock stands for it: a file in a directory that only the running user can write,

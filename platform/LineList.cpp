@@ -1,14 +1,14 @@
 // Lorvane — the suite's main menu.
 #include "LineList.h"
 
-#include "AtomicFile.h"
-#include "DosNames.h"
-#include "PlatformError.h"
-
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include "AtomicFile.h"
+#include "DosNames.h"
+#include "PlatformError.h"
 
 namespace {
 

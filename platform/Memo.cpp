@@ -1,15 +1,15 @@
 // Lorvane — the suite's main menu.
 #include "Memo.h"
 
-#include "LineList.h"
-#include "PlatformError.h"
-#include "ScreenText.h"
-#include "Sound.h"
-
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMimeData>
 #include <cstdint>
+
+#include "LineList.h"
+#include "PlatformError.h"
+#include "ScreenText.h"
+#include "Sound.h"
 
 namespace {
 

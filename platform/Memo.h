@@ -1,11 +1,11 @@
 // Lorvane — the suite's main menu.
 #pragma once
 
-#include "ShortString.h"
-
 #include <QPlainTextEdit>
 #include <string>
 #include <string_view>
+
+#include "ShortString.h"
 
 // The multi-line text box of a Windows-1251 text. It takes only what such a file can hold: a
 // character that Windows-1251 cannot store is refused where it is typed, pasted or dropped, with

@@ -1,12 +1,11 @@
 // Lorvane — the suite's main menu.
-#include "Kernel.h"
-
 #include <climits>
 #include <string>
 #include <unistd.h>
 
 #include "DosNames.h"
 #include "Encoding.h"
+#include "Kernel.h"
 #include "PlatformError.h"
 
 std::string ModuleHostPath() {

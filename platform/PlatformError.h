@@ -8,7 +8,8 @@
 // library's exceptions carried it; the error box around handlers shows it followed by ".".
 class PlatformError : public std::runtime_error {
 public:
-    explicit PlatformError(std::string cp1251Message) : std::runtime_error(std::move(cp1251Message)) {}
+    explicit PlatformError(std::string cp1251Message)
+        : std::runtime_error(std::move(cp1251Message)) {}
 };
 
 // Replaces the first "%s" of a format with a text, as the old resource messages were formatted.

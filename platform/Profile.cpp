@@ -1,13 +1,13 @@
 // Lorvane — the suite's main menu.
 #include "Profile.h"
 
-#include "AtomicFile.h"
-#include "CaseRule.h"
-#include "DosNames.h"
-
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+
+#include "AtomicFile.h"
+#include "CaseRule.h"
+#include "DosNames.h"
 
 // The profile service is our own, not SimpleIni, mINI, minIni, inih, Boost.PropertyTree or
 // QSettings: the suite's other programs write and edit the same kind of file, and a write of one

@@ -1,11 +1,6 @@
 // Lorvane — the suite's main menu.
 #include "Settings.h"
 
-#include "Encoding.h"
-#include "PlatformError.h"
-#include "SharedState.h"
-#include "TempDir.h"
-
 #include <cctype>
 #include <functional>
 #include <gtest/gtest.h>
@@ -15,6 +10,11 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include "Encoding.h"
+#include "PlatformError.h"
+#include "SharedState.h"
+#include "TempDir.h"
 
 using namespace std::string_literals;
 

@@ -1,9 +1,6 @@
 // Lorvane — the suite's main menu.
 #include "TextRoutines.h"
 
-#include "Encoding.h"
-#include "TempDir.h"
-
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
@@ -13,6 +10,9 @@
 #include <string>
 #include <unistd.h>
 #include <vector>
+
+#include "Encoding.h"
+#include "TempDir.h"
 
 namespace fs = std::filesystem;
 

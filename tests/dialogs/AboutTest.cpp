@@ -1,6 +1,12 @@
 // Lorvane — the suite's main menu.
 #include "About.h"
 
+#include <QGuiApplication>
+#include <QMessageBox>
+#include <QScreen>
+#include <QTest>
+#include <memory>
+
 #include "Application.h"
 #include "BitBtn.h"
 #include "Image.h"
@@ -11,12 +17,6 @@
 #include "Panel.h"
 #include "ScreenText.h"
 #include "Texts.h"
-
-#include <QGuiApplication>
-#include <QMessageBox>
-#include <QScreen>
-#include <QTest>
-#include <memory>
 
 class AboutTest : public QObject {
     Q_OBJECT

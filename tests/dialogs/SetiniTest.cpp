@@ -1,6 +1,15 @@
 // Lorvane — the suite's main menu.
 #include "Setini.h"
 
+#include <QClipboard>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QScrollBar>
+#include <QTest>
+#include <memory>
+#include <string>
+#include <sys/stat.h>
+
 #include "Application.h"
 #include "BitBtn.h"
 #include "Encoding.h"
@@ -14,15 +23,6 @@
 #include "Sound.h"
 #include "TempDir.h"
 #include "Texts.h"
-
-#include <QClipboard>
-#include <QLineEdit>
-#include <QMessageBox>
-#include <QScrollBar>
-#include <QTest>
-#include <memory>
-#include <string>
-#include <sys/stat.h>
 
 using namespace std::string_literals;
 

@@ -5,19 +5,6 @@
 // throwaway program directory with a window of its own.
 #include "TForm1.h"
 
-#include "About.h"
-#include "Application.h"
-#include "DosServices.h"
-#include "Encoding.h"
-#include "ErrorGuard.h"
-#include "Image.h"
-#include "ModalBoxes.h"
-#include "Panel.h"
-#include "Setini.h"
-#include "SharedState.h"
-#include "TempDir.h"
-#include "Texts.h"
-
 #include <QAction>
 #include <QDate>
 #include <QDir>
@@ -37,6 +24,19 @@
 #include <filesystem>
 #include <memory>
 #include <sys/stat.h>
+
+#include "About.h"
+#include "Application.h"
+#include "DosServices.h"
+#include "Encoding.h"
+#include "ErrorGuard.h"
+#include "Image.h"
+#include "ModalBoxes.h"
+#include "Panel.h"
+#include "Setini.h"
+#include "SharedState.h"
+#include "TempDir.h"
+#include "Texts.h"
 
 namespace {
 

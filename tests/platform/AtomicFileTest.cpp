@@ -1,8 +1,6 @@
 // Lorvane — the suite's main menu.
 #include "AtomicFile.h"
 
-#include "TempDir.h"
-
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
@@ -13,6 +11,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
+
+#include "TempDir.h"
 
 using namespace std::string_literals;
 

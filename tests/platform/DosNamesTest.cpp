@@ -1,12 +1,12 @@
 // Lorvane — the suite's main menu.
 #include "DosNames.h"
 
-#include "Encoding.h"
-#include "TempDir.h"
-
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <string>
+
+#include "Encoding.h"
+#include "TempDir.h"
 
 namespace fs = std::filesystem;
 

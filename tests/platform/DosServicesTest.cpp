@@ -1,14 +1,14 @@
 // Lorvane — the suite's main menu.
 #include "DosServices.h"
 
-#include "TempDir.h"
-
 #include <ctime>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include "TempDir.h"
 
 namespace fs = std::filesystem;
 

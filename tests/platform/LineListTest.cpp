@@ -1,15 +1,15 @@
 // Lorvane — the suite's main menu.
 #include "LineList.h"
 
-#include "PlatformError.h"
-#include "TempDir.h"
-
 #include <csignal>
 #include <gtest/gtest.h>
 #include <ostream>
 #include <string>
 #include <sys/resource.h>
 #include <sys/stat.h>
+
+#include "PlatformError.h"
+#include "TempDir.h"
 
 using namespace std::string_literals;
 

@@ -1,13 +1,13 @@
 // Lorvane — the suite's main menu.
 #include "Profile.h"
 
-#include "Encoding.h"
-#include "TempDir.h"
-
 #include <cstring>
 #include <gtest/gtest.h>
 #include <string>
 #include <sys/stat.h>
+
+#include "Encoding.h"
+#include "TempDir.h"
 
 using namespace std::string_literals;
 

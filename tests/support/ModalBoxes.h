@@ -1,8 +1,8 @@
 // Lorvane — the suite's main menu.
 #pragma once
 
-#include <functional>
 #include <QString>
+#include <functional>
 
 // Message boxes run their own loop; a test arms a reader before the call that shows one. The
 // reader finds the active modal widget, records what it shows, and closes it with its default
