@@ -6,7 +6,6 @@
 
 #include "About.h"
 #include "Application.h"
-#include "Encoding.h"
 #include "ErrorGuard.h"
 #include "Kernel.h"
 #include "PlatformError.h"
@@ -48,8 +47,7 @@ int main(int argc, char** argv) {
     try {
         ExeDir = DirectoryOf(ShortString(GetModuleFileName()));
         if (ExeDir.Length() + LongestFileName > ShortString::MaxLength) {
-            throw PlatformError(Cp1251Literal("Путь каталога программы слишком длинный: ") +
-                                ExeDir.Str());
+            throw PlatformError(TooLongMessage());
         }
     } catch (const PlatformError& e) {
         application.SetTitle(Texts::ApplicationTitle());

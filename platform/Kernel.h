@@ -33,6 +33,10 @@ std::uint16_t WinExec(const char* cmdLine, std::uint16_t cmdShow);
 // or is longer than 255 characters.
 std::string GetModuleFileName();
 
+// The message of the refusal above for a path that is too long, also for callers whose own limit
+// is shorter (Windows-1251).
+std::string TooLongMessage();
+
 // The host path of the running executable, symlinks resolved (UTF-8).
 std::string ModuleHostPath();
 

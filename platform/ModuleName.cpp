@@ -1,4 +1,5 @@
 // Lorvane — the suite's main menu.
+#include <algorithm>
 #include <climits>
 #include <string>
 #include <unistd.h>
@@ -7,6 +8,31 @@
 #include "Encoding.h"
 #include "Kernel.h"
 #include "PlatformError.h"
+
+namespace {
+
+// The host path in Windows-1251 with each character that cannot be spelled shown as "?", so that
+// the user sees which name to change.
+std::string SpellableOrMarked(const std::string& host) {
+    std::string shown;
+    std::size_t i = 0;
+    while (i < host.size()) {
+        const auto lead = static_cast<unsigned char>(host[i]);
+        std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+        length = std::min(length, host.size() - i);
+        const auto spelled = Utf8ToCp1251(std::string_view(host).substr(i, length));
+        shown += spelled ? *spelled : std::string("?");
+        i += length;
+    }
+    return shown;
+}
+
+} // namespace
+
+std::string TooLongMessage() {
+    return Cp1251Literal("Путь программы слишком длинный: перенесите её в каталог с более "
+                         "коротким путём");
+}
 
 std::string ModuleHostPath() {
     // /proc/self/exe is the executable with every symlink resolved, which is the directory the
@@ -27,19 +53,12 @@ std::string GetModuleFileName() {
     }
     const auto dos = HostToDosPath(host);
     if (!dos) {
-        // The path itself cannot be shown in the message's code page; the byte-safe form keeps
-        // every character that can be spelled and marks the others.
-        std::string shown;
-        for (char c : host) {
-            shown += static_cast<unsigned char>(c) < 0x80 ? c : '?';
-        }
         throw PlatformError(Cp1251Literal("Путь программы нельзя записать в кодировке "
                                           "Windows-1251 (переименуйте каталог): ") +
-                            shown);
+                            SpellableOrMarked(host));
     }
     if (dos->size() > 255) {
-        throw PlatformError(Cp1251Literal("Путь программы длиннее 255 символов: ") +
-                            dos->substr(0, 120) + "...");
+        throw PlatformError(TooLongMessage());
     }
     return *dos;
 }

@@ -163,6 +163,29 @@ def read_only_settings(world):
     world.close_and_expect_exit(program, window)
 
 
+def refused_directory(kind):
+    """A program directory that the program's names cannot spell is refused with a box, and
+    nothing is written there."""
+    def test(world):
+        if kind == "unspellable":
+            name = "музыка-音楽"  # Cyrillic is fine, the Japanese cannot be spelled in Windows-1251
+        else:
+            name = os.path.join(*(["длинный-каталог-программы"] * 10))
+        os.makedirs(os.path.join(world.root, os.path.dirname(name)), exist_ok=True)
+        directory = world.program_dir(name)
+        before = snapshot(directory)
+        program = world.start(os.path.join(directory, "lorvane"))
+        box = world.wait_for_window(APPLICATION_TITLE, dialog=True, program=program)
+        world.screenshot()
+        box.close_politely()
+        code = program.wait(timeout=5)
+        check(code == 1, f"the refused start ended with {code}")
+        check(snapshot(directory) == before,
+              describe_difference(before, snapshot(directory)))
+
+    return test
+
+
 # --- menu commands --------------------------------------------------------------------------
 
 SIBLING = """#!/bin/sh
@@ -319,6 +342,8 @@ TESTS = {
     "SecondStart": second_start,
     "PoliteClose": polite_close,
     "ReadOnlySettings": read_only_settings,
+    "UnspellableDirectoryRefused": refused_directory("unspellable"),
+    "TooLongDirectoryRefused": refused_directory("too long"),
     "SiblingStarted": sibling_started,
     "MissingSibling": missing_sibling,
     "AboutBox": about_box,
