@@ -5,6 +5,7 @@
 #include <SDL.h>
 #include <algorithm>
 #include <chrono>
+#include <limits>
 #include <optional>
 #include <string>
 #include <thread>
@@ -44,7 +45,12 @@ public:
     ~BackgroundStart() { Wait(); }
     void Begin(void (*work)()) {
         if (!thread_.joinable()) {
-            thread_ = std::thread(work);
+            // SDL keeps per-thread data (its error text) for every thread that calls it, and frees
+            // it by itself only for threads it made; this one hands it back before it ends.
+            thread_ = std::thread([work] {
+                work();
+                SDL_TLSCleanup();
+            });
         }
     }
     void Wait() {
@@ -116,8 +122,13 @@ std::optional<std::vector<Uint8>> Decode(SDL_RWops* source, const SDL_AudioSpec&
     }
     std::optional<std::vector<Uint8>> result;
     SDL_AudioCVT cvt;
+    // SDL's converter counts its buffer in an int: a header with a very low sample rate can need
+    // more than that (4000 samples at 1 Hz take 2.8 GB at the device's rate), and the conversion
+    // then overflows its sizes and crashes, so such a file counts as one that cannot be decoded.
     if (SDL_BuildAudioCVT(&cvt, wav.format, wav.channels, wav.freq, device.format, device.channels,
-                          device.freq) >= 0) {
+                          device.freq) >= 0 &&
+        static_cast<std::uint64_t>(length) * static_cast<std::uint64_t>(cvt.len_mult) <=
+            static_cast<std::uint64_t>(std::numeric_limits<int>::max())) {
         std::vector<Uint8> samples(static_cast<std::size_t>(length) *
                                    static_cast<std::size_t>(cvt.len_mult));
         std::copy(data, data + length, samples.begin());

@@ -1,12 +1,77 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs every test.
+# Installs what is missing, builds, and runs every test: the default build's tests, then the same
+# tests built with AddressSanitizer and UndefinedBehaviorSanitizer (preset "sanitize"), then a
+# bounded run of every fuzz target (fuzz/run.sh).
+#   LORVANE_QUICK=1          only the default build's tests, for a developer's quick round
+#   LORVANE_FUZZ_SECONDS=N   seconds per fuzz target (default 60)
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
-"$top/scripts/deps.sh"
-"$top/scripts/build.sh" default
 cd "$top"
+"$top/scripts/deps.sh"
+
+timings=()
+passed=0
+failed=0
 runtime=$(mktemp -d)
 chmod 700 "$runtime"
-trap 'rm -rf "$runtime"' EXIT
+logs=$(mktemp -d)
+trap finish EXIT
 export XDG_RUNTIME_DIR="$runtime"
-ctest --preset default -j "$(nproc)"
+
+# Runs one step, keeps its time, and prints it at once so that a long run shows where it is.
+step() {
+    local name=$1
+    shift
+    local start=$SECONDS
+    "$@"
+    local took=$((SECONDS - start))
+    timings+=("$(printf '  %-16s %4d min %02d s' "$name" $((took / 60)) $((took % 60)))")
+    echo "== $name: ${took} s"
+}
+
+# ctest, with its closing counts added to the totals.
+tests() {
+    local preset=$1
+    local status=0
+    ctest --preset "$preset" -j "$(nproc)" 2>&1 | tee "$logs/$preset.log" || status=$?
+    local summary
+    summary=$(grep -Eo '[0-9]+ tests failed out of [0-9]+' "$logs/$preset.log" | tail -1 || true)
+    if [ -n "$summary" ]; then
+        local bad all
+        read -r bad _ _ _ _ all <<<"$summary"
+        passed=$((passed + all - bad))
+        failed=$((failed + bad))
+    fi
+    return "$status"
+}
+
+fuzz() {
+    local status=0
+    "$top/fuzz/run.sh" "${LORVANE_FUZZ_SECONDS:-60}" 2>&1 | tee "$logs/fuzz.log" || status=$?
+    local line
+    line=$(grep -E '^fuzz: [0-9]+ passed, [0-9]+ failed$' "$logs/fuzz.log" | tail -1 || true)
+    if [ -n "$line" ]; then
+        local good bad
+        read -r _ good _ bad _ <<<"$line"
+        passed=$((passed + good))
+        failed=$((failed + bad))
+    fi
+    return "$status"
+}
+
+finish() {
+    local status=$?
+    echo "Timings:"
+    printf '%s\n' "${timings[@]}"
+    echo "total: ${passed} passed, ${failed} failed"
+    rm -rf "$runtime" "$logs"
+    exit "$status"
+}
+
+step "default build" "$top/scripts/build.sh" default
+step "default tests" tests default
+if [ "${LORVANE_QUICK:-0}" != 1 ]; then
+    step "sanitize build" "$top/scripts/build.sh" sanitize
+    step "sanitize tests" tests sanitize
+    step "fuzz" fuzz
+fi

@@ -1,0 +1,189 @@
+#!/usr/bin/python3
+# Lorvane — the suite's main menu.
+"""Writes the seed corpora of the fuzz targets into fuzz/corpus/<target>/.
+
+The seeds are committed; this script shows how they were made and makes them again. Wave seeds of
+the compressed kinds come from sox, everything else is written here byte by byte.
+"""
+import base64
+import pathlib
+import shutil
+import struct
+import subprocess
+import tempfile
+
+HERE = pathlib.Path(__file__).resolve().parent
+CORPUS = HERE / "corpus"
+
+
+def cp(text):
+    return text.encode("cp1251")
+
+
+def seeds(target, items):
+    folder = CORPUS / target
+    if folder.exists():
+        shutil.rmtree(folder)
+    folder.mkdir(parents=True)
+    for name, data in items.items():
+        (folder / name).write_bytes(data)
+
+
+def profile():
+    def case(section, key, value, file):
+        return section + b"\n" + key + b"\n" + value + b"\n" + file
+
+    player = (b"DIR", b"FullNameMPlayer")
+    return {
+        "missing-file": case(*player, b"MPlayer.exe", b""),
+        "replace": case(*player, b"C:\\MP\\MPLAYER.EXE",
+                        b"[DIR]\r\nFullNameMPlayer=  old  \r\n[Other]\r\nKey=Value\r\n"),
+        "other-case": case(*player, b"x", b"; comment\r\n[dir]\r\nFULLNAMEMPLAYER=\"q\"\r\n"),
+        "other-section": case(*player, b"MPlayer.exe",
+                              b"[Sound]\r\nFullNameMPlayer=a\r\n\r\n[Next]\r\nk=v"),
+        "no-final-break": case(*player, b"v", b"[DIR]\r\nOther=1"),
+        "lone-cr": case(*player, b"v", b"[A]\r\nk=v\r"),
+        "bom": case(*player, b"v", b"\xef\xbb\xbf"),
+        "cyrillic": case(cp("Разделы"), cp("Ключ"), cp("значение"),
+                         cp("[РАЗДЕЛЫ]\r\nключ=старое\r\n[Ещё]\r\nё=Ё\r\n")),
+        "duplicates": case(b"S", b"k", b"new", b"[S]\nk=1\nk=2\n[s]\nk=3\n"),
+        "odd-lines": case(b" S ", b" k ", b"'quoted'", b"junk\n[S\n=\n k = v \n[S]x\n"),
+    }
+
+
+def path_walk():
+    full = b"\xfe"  # capacity 255
+    return {
+        "mus-midi": full + b"C:\\MUS\\MIDI\\",
+        "no-trailing": full + b"C:\\A\\B",
+        "doubled": full + b"Z:\\A\\\\B\\",
+        "network": full + b"\\\\SERVER\\SHARE\\X\\",
+        "root": full + b"\\A\\B\\",
+        "relative": full + b"A\\B\\",
+        "short": full + b"C:\\",
+        "sandboxed": full + b"Z:\\MUS\\MIDI\\PHOTO\\TEXT\\",
+        "cyrillic": full + b"z:\\" + cp("Музыка\\Фото\\"),
+        "small-capacity": b"\x06" + b"Z:\\ABCDEFG\\HIJ\\K",
+        "long": full + b"Z:\\" + b"\\".join([b"ABCDEFGHI"] * 25),
+    }
+
+
+def blanks():
+    full = b"\xfe"
+    return {
+        "padded": full + b"  c:\\mus  ",
+        "ready": full + b"C:\\MUS\\",
+        "drive": full + b"d:",
+        "inner-blank": full + b"c:\\my dir ",
+        "blanks-only": full + b"     ",
+        "cyrillic": full + cp("д:\\фото"),
+        "network": full + b"\\\\server\\share",
+        "digit": full + b"1dir",
+        "tabs": full + b"\tab\t",
+        "full": b"\x04" + b"abcd",
+        "letters": full + bytes(range(128, 256)),
+    }
+
+
+def dos_names():
+    return {
+        "exe-dir": b"Z:\\tmp\\",
+        "forward": b"z:/usr/bin/true",
+        "other-case": b"Z:\\ETC\\PASSWD",
+        "dots": b"Z:\\usr\\..\\.\\bin\\\\",
+        "relative": b"Z:NAME",
+        "other-drive": b"C:\\MUS\\",
+        "cyrillic": b"Z:\\tmp\\" + cp("Музыка\\"),
+        "host": b"/usr/lib/",
+        "host-utf8": "/home/ann/музыка//x/".encode(),
+        "host-bad": b"/tmp/\xff\xfe",
+    }
+
+
+def riff(fmt, data, extra=b""):
+    body = b"WAVE" + b"fmt " + struct.pack("<I", len(fmt)) + fmt + extra
+    body += b"data" + struct.pack("<I", len(data)) + data + (b"\0" if len(data) % 2 else b"")
+    return b"RIFF" + struct.pack("<I", len(body)) + body
+
+
+def pcm_format(tag, channels, rate, bits):
+    block = channels * bits // 8
+    return struct.pack("<HHIIHH", tag, channels, rate, rate * block, block, bits)
+
+
+def waves():
+    items = {
+        "u8-mono": riff(pcm_format(1, 1, 8000, 8), bytes(range(0, 256, 16))),
+        "s16-stereo": riff(pcm_format(1, 2, 22050, 16), struct.pack("<8h", *range(-4, 4))),
+        "float": riff(pcm_format(3, 1, 44100, 32), struct.pack("<4f", 0.0, 0.5, -0.5, 1.0)),
+        "s24": riff(pcm_format(1, 1, 48000, 24), bytes(12)),
+        "fact-chunk": riff(pcm_format(1, 1, 11025, 8), bytes(8),
+                           b"fact" + struct.pack("<II", 4, 8)),
+        "truncated": riff(pcm_format(1, 1, 8000, 8), bytes(64))[:60],
+        # Found by the fuzzer: SDL computes a negative calloc count for this 24-bit file, whose
+        # data chunk claims 104 bytes and holds 8.
+        "short-data-s24": base64.b64decode(
+            "UklGRjAAAABXQVZFZm10IBAAAAABAAEAgLv4AIAyAgADABgAZGF0YWgAAAAAADgAAAAA"),
+        # 4000 samples at 1 Hz: 2.8 GB at the device's rate, beyond what SDL's converter counts.
+        "one-hertz": riff(pcm_format(1, 1, 1, 8), bytes(range(32, 96)) * 62 + bytes(32)),
+        # A data chunk that claims 3 GiB: SDL asks for all of it before reading.
+        "huge-data-claim": (riff(pcm_format(1, 1, 48000, 24), bytes(12))[:40] +
+                            struct.pack("<I", 0xBB80000C) + bytes(12)),
+    }
+    with tempfile.TemporaryDirectory() as tmp:
+        for name, args in {
+            "ima-adpcm": ["-e", "ima-adpcm", "-c", "1"],
+            "ms-adpcm": ["-e", "ms-adpcm", "-c", "2"],
+            "mu-law": ["-e", "mu-law"],
+            "a-law": ["-e", "a-law"],
+            "extensible": ["-b", "24", "-c", "3"],
+        }.items():
+            out = pathlib.Path(tmp) / (name + ".wav")
+            subprocess.run(["sox", "-n", "-r", "8000", *args, str(out), "synth", "0.004",
+                            "sine", "440"], check=True)
+            items[name] = out.read_bytes()
+    return items
+
+
+def bmp(width, height, bits, pixels, palette=b"", compression=0, header=40, masks=b""):
+    if header == 12:
+        info = struct.pack("<IHHHH", 12, width, height, 1, bits)
+    else:
+        info = struct.pack("<IiiHHIIiiII", header, width, height, 1, bits, compression,
+                           len(pixels), 2835, 2835, len(palette) // 4, 0)
+        info += masks + bytes(header - 40 - len(masks))
+    offset = 14 + len(info) + len(palette)
+    size = offset + len(pixels)
+    return b"BM" + struct.pack("<IHHI", size, 0, 0, offset) + info + palette + pixels
+
+
+def pictures():
+    grey = b"".join(bytes([i, i, i, 0]) for i in (0, 85, 170, 255))
+    return {
+        "rgb24": bmp(2, 2, 24, b"\x00\x00\xff\xff\x00\x00\x00\x00" + b"\x00\xff\x00\xff\xff\xff\x00\x00"),
+        "top-down": bmp(2, -2, 24, bytes(16)),
+        "pal8": bmp(3, 2, 8, b"\x00\x01\x02\x00" + b"\x03\x02\x01\x00", grey),
+        "pal4": bmp(3, 1, 4, b"\x01\x23\x00\x00", grey),
+        "mono": bmp(3, 3, 1, b"\xa0\x00\x00\x00" * 3, b"\x00\x00\x00\x00\xff\xff\xff\x00"),
+        "rle8": bmp(4, 2, 8, b"\x04\x01\x00\x00\x02\x02\x00\x03\x00\x01", grey, compression=1),
+        "rle4": bmp(4, 2, 4, b"\x04\x12\x00\x00\x00\x04\x30\x21\x00\x01", grey, compression=2),
+        "rgb16": bmp(2, 1, 16, b"\x1f\x00\xe0\x03"),
+        "bitfields-v4": bmp(1, 1, 32, b"\x11\x22\x33\x44", compression=3, header=108,
+                            masks=struct.pack("<4I", 0xFF0000, 0xFF00, 0xFF, 0xFF000000)),
+        "os2-core": bmp(2, 1, 24, b"\x00\x00\xff\x00\xff\x00\x00\x00", header=12),
+        "huge": bmp(100000, 100000, 24, bytes(64)),
+        "garbage": b"BM" + bytes(range(200)),
+    }
+
+
+def main():
+    seeds("ProfileFuzz", profile())
+    seeds("PathWalkFuzz", path_walk())
+    seeds("BlanksFuzz", blanks())
+    seeds("DosNamesFuzz", dos_names())
+    seeds("WaveFuzz", waves())
+    seeds("PictureFuzz", pictures())
+
+
+if __name__ == "__main__":
+    main()

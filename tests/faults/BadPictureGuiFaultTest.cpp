@@ -1,0 +1,167 @@
+// Lorvane — the suite's main menu.
+// Day pictures that are not valid bitmaps: garbage, and headers that promise pictures far larger
+// than the file or than memory (100000 × 100000 pixels). Each is refused with "Bitmap image is
+// not valid", without a crash and without allocating what the header claims; in the main window
+// the error box says so and the built-in picture stays.
+#include <QImage>
+#include <cstdint>
+#include <gtest/gtest.h>
+#include <memory>
+#include <ostream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "DosServices.h"
+#include "ErrorGuard.h"
+#include "Image.h"
+#include "ModalBoxes.h"
+#include "Picture.h"
+#include "PlatformError.h"
+#include "SharedState.h"
+#include "TForm1.h"
+#include "TempDir.h"
+
+namespace {
+
+std::string Le16(std::uint16_t v) {
+    return {static_cast<char>(v & 0xff), static_cast<char>(v >> 8)};
+}
+
+std::string Le32(std::uint32_t v) {
+    return Le16(static_cast<std::uint16_t>(v & 0xffff)) + Le16(static_cast<std::uint16_t>(v >> 16));
+}
+
+struct Header {
+    std::int32_t Width = 2;
+    std::int32_t Height = 2;
+    std::uint16_t Bits = 24;
+    std::uint32_t Compression = 0;
+    std::uint32_t ColorsUsed = 0;
+    std::uint32_t InfoSize = 40;
+};
+
+// A Windows bitmap file: file header, information header, palette, pixels.
+std::string Bitmap(const Header& h, const std::string& palette, const std::string& pixels) {
+    std::string info = Le32(h.InfoSize) + Le32(static_cast<std::uint32_t>(h.Width)) +
+                       Le32(static_cast<std::uint32_t>(h.Height)) + Le16(1) + Le16(h.Bits) +
+                       Le32(h.Compression) + Le32(static_cast<std::uint32_t>(pixels.size())) +
+                       Le32(2835) + Le32(2835) + Le32(h.ColorsUsed) + Le32(0);
+    const auto offset = static_cast<std::uint32_t>(14 + info.size() + palette.size());
+    const auto size = static_cast<std::uint32_t>(14 + info.size() + palette.size() + pixels.size());
+    return "BM" + Le32(size) + Le32(0) + Le32(offset) + info + palette + pixels;
+}
+
+std::string Garbage() {
+    std::mt19937 random(11);
+    std::string bytes = "BM";
+    for (int i = 0; i < 4000; ++i) {
+        bytes += static_cast<char>(random());
+    }
+    return bytes;
+}
+
+struct BadPicture {
+    const char* Name;
+    std::string Bytes;
+};
+
+// Cases are named by their name alone in test listings.
+void PrintTo(const BadPicture& c, std::ostream* os) {
+    *os << c.Name;
+}
+
+std::string Pixels(std::size_t size) {
+    return std::string(size, '\x7f');
+}
+
+std::vector<BadPicture> BadPictures() {
+    Header huge;
+    huge.Width = huge.Height = 100000;
+    Header hugeTopDown = huge;
+    hugeTopDown.Height = -100000;
+    Header hugeRle = huge;
+    hugeRle.Bits = 8;
+    hugeRle.Compression = 1;
+    Header wide; // 4 GiB of 32-bit pixels in one row
+    wide.Width = 0x40000000;
+    wide.Height = 1;
+    wide.Bits = 32;
+    Header zero;
+    zero.Width = 0;
+    Header negativeWidth;
+    negativeWidth.Width = -4;
+    Header noBits;
+    noBits.Bits = 0;
+    Header oddBits;
+    oddBits.Bits = 7;
+    Header hugePalette;
+    hugePalette.Bits = 8;
+    hugePalette.ColorsUsed = 0xFFFFFFFF;
+    Header tinyInfo;
+    tinyInfo.InfoSize = 4;
+    return {
+        {"Garbage", Garbage()},
+        {"OnlyTheMagic", "BM"},
+        {"Empty", ""},
+        {"PngInDisguise", std::string("\x89PNG\r\n\x1a\n", 8) + std::string(64, '\0')},
+        {"HundredThousandSquared", Bitmap(huge, "", Pixels(64))},
+        {"HundredThousandSquaredTopDown", Bitmap(hugeTopDown, "", Pixels(64))},
+        {"HundredThousandSquaredRle", Bitmap(hugeRle, std::string(1024, '\0'), "\x00\x01")},
+        {"FourGibibyteRow", Bitmap(wide, "", Pixels(64))},
+        {"ZeroWidth", Bitmap(zero, "", Pixels(16))},
+        {"NegativeWidth", Bitmap(negativeWidth, "", Pixels(16))},
+        {"NoBitsPerPixel", Bitmap(noBits, "", Pixels(16))},
+        {"SevenBitsPerPixel", Bitmap(oddBits, "", Pixels(16))},
+        {"FourBillionColours", Bitmap(hugePalette, std::string(64, '\0'), Pixels(16))},
+        {"TinyInformationHeader", Bitmap(tinyInfo, "", Pixels(16))},
+    };
+}
+
+class BadPictureGuiFaultTest : public testing::TestWithParam<BadPicture> {};
+
+TEST_P(BadPictureGuiFaultTest, IsRefusedAsNotAValidBitmap) {
+    TempDir dir;
+    WriteFile(dir.Path("S05.BMP"), GetParam().Bytes);
+    try {
+        const QImage image = LoadPictureFromFile(dir.Dos() + "S05.BMP");
+        ADD_FAILURE() << "a picture of " << image.width() << " x " << image.height()
+                      << " was made of it";
+    } catch (const PlatformError& e) {
+        EXPECT_EQ(std::string(e.what()), "Bitmap image is not valid");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, BadPictureGuiFaultTest, testing::ValuesIn(BadPictures()),
+                         [](const testing::TestParamInfo<BadPicture>& info) {
+                             return info.param.Name;
+                         });
+
+DosDate FifthOfMarch() {
+    return DosDate{2024, 3, 5, 2};
+}
+
+// The main window on the 5th with a day picture whose header claims 100000 × 100000 pixels.
+TEST(BadDayPictureGuiFaultTest, HugeDayPictureShowsTheErrorAndKeepsTheBuiltInPicture) {
+    TempDir dir;
+    ExeDir = dir.Dos();
+    SetDateSourceForTesting(&FifthOfMarch);
+    Header huge;
+    huge.Width = huge.Height = 100000;
+    WriteFile(dir.Path("S05.BMP"), Bitmap(huge, "", Pixels(64)));
+
+    auto form = std::make_unique<TForm1>();
+    Form1 = form.get();
+    SeenBox seen;
+    CloseNextModalBox(seen);
+    EXPECT_FALSE(Guard([&] { form->FormCreate(); }));
+    EXPECT_TRUE(seen.Shown);
+    EXPECT_EQ(seen.Text.toStdString(), "Bitmap image is not valid.");
+    EXPECT_TRUE(form->Image1->Picture() == QImage(QStringLiteral(":/assets/Picture.bmp")));
+
+    Form1 = nullptr;
+    form.reset();
+    SetDateSourceForTesting(nullptr);
+}
+
+} // namespace

@@ -1,0 +1,39 @@
+// Lorvane — the suite's main menu.
+#pragma once
+
+#include <ctime>
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+// What the fault tests look at before and after a fault: a file's bytes and identity, a
+// directory's entries, the process's descriptors and children.
+
+// A file as found: its bytes, inode, modification time and mode. Two states are equal when the
+// file was not touched in between, not even rewritten with the same bytes.
+struct FileState {
+    bool Exists = false;
+    std::string Bytes;
+    ino_t Inode = 0;
+    timespec Modified{};
+    mode_t Mode = 0;
+};
+
+FileState StateOf(const std::string& hostPath);
+bool operator==(const FileState& a, const FileState& b);
+
+// The names in a directory, sorted, without "." and "..".
+std::vector<std::string> Entries(const std::string& hostDir);
+
+// Removes the entries of a directory whose names are not in keep; returns how many there were.
+int RemoveAllBut(const std::string& hostDir, const std::vector<std::string>& keep);
+
+// The descriptors open in this process.
+int OpenDescriptors();
+
+// The threads of this process.
+int Threads();
+
+// This process's children that still exist, and those of them that are zombies.
+std::vector<pid_t> Children();
+std::vector<pid_t> ZombieChildren();
