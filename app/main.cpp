@@ -11,7 +11,6 @@
 #include "PlatformError.h"
 #include "Setini.h"
 #include "SharedState.h"
-#include "Sound.h"
 #include "TForm1.h"
 #include "Texts.h"
 
@@ -42,7 +41,6 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "%s\n", why->c_str());
         return 1;
     }
-    StartSoundOutput();
     TApplication application(argc, argv);
     try {
         ExeDir = DirectoryOf(ShortString(GetModuleFileName()));

@@ -8,8 +8,17 @@
 
 TApplication* Application = nullptr;
 
-TApplication::TApplication(int& argc, char** argv)
-    : qt_(std::make_unique<QApplication>(argc, argv)) {
+namespace {
+std::unique_ptr<QApplication> StartQt(int& argc, char** argv) {
+    // The forms carry their menus in their own windows, as the old platform did. Asked for a
+    // desktop-wide menu bar, Qt would also connect to the session bus while the first form is
+    // created, which is slow and, where no bus runs, starts one.
+    QCoreApplication::setAttribute(Qt::AA_DontUseNativeMenuBar);
+    return std::make_unique<QApplication>(argc, argv);
+}
+} // namespace
+
+TApplication::TApplication(int& argc, char** argv) : qt_(StartQt(argc, argv)) {
     Application = this;
     // The loop ends when the main window closes, not when the last window does: an error box
     // closed during start-up is the last window on screen, and must not end the program.

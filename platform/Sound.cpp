@@ -37,37 +37,6 @@ WaveOut& State() {
     return state;
 }
 
-// Starting SDL's audio (asking the sound servers, probing the drivers) takes as long as the rest
-// of the start-up; begun early on a thread of its own, it runs beside the window's creation. The
-// first sound service call waits for it, so nothing is heard sooner or later than it would be.
-class BackgroundStart {
-public:
-    ~BackgroundStart() { Wait(); }
-    void Begin(void (*work)()) {
-        if (!thread_.joinable()) {
-            // SDL keeps per-thread data (its error text) for every thread that calls it, and frees
-            // it by itself only for threads it made; this one hands it back before it ends.
-            thread_ = std::thread([work] {
-                work();
-                SDL_TLSCleanup();
-            });
-        }
-    }
-    void Wait() {
-        if (thread_.joinable()) {
-            thread_.join();
-        }
-    }
-
-private:
-    std::thread thread_;
-};
-
-BackgroundStart& Starter() {
-    static BackgroundStart starter;
-    return starter;
-}
-
 // SDL's audio starts once: a machine whose sound cannot start simply has no wave output device
 // for the rest of the run.
 void StartOutput() {
@@ -101,7 +70,6 @@ void StartOutput() {
 }
 
 WaveOut* OpenOutput() {
-    Starter().Wait();
     StartOutput();
     WaveOut& out = State();
     return out.Device != 0 ? &out : nullptr;
@@ -198,12 +166,6 @@ void WaitUntilPlayed(const WaveOut& out) {
 }
 
 } // namespace
-
-void StartSoundOutput() {
-    if (!State().Tried) {
-        Starter().Begin(StartOutput);
-    }
-}
 
 std::uint16_t waveOutGetNumDevs() {
     const WaveOut* out = OpenOutput();

@@ -8,9 +8,6 @@
 
 constexpr std::uint16_t MB_ICONHAND = 16;
 
-// Begins SDL's audio start on a thread of its own, so that it runs beside the program's other
-// start-up work; the first call of the services below waits until it is done. Optional.
-void StartSoundOutput();
 
 // The number of wave output devices: 0 when SDL's audio cannot start, lists no device, or its
 // default device cannot be opened.
