@@ -8,7 +8,6 @@
 
 constexpr std::uint16_t MB_ICONHAND = 16;
 
-
 // The number of wave output devices: 0 when SDL's audio cannot start, lists no device, or its
 // default device cannot be opened.
 std::uint16_t waveOutGetNumDevs();

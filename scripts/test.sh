@@ -68,6 +68,7 @@ finish() {
     exit "$status"
 }
 
+step "format" "$top/scripts/check-format.sh"
 step "default build" "$top/scripts/build.sh" default
 step "default tests" tests default
 if [ "${LORVANE_QUICK:-0}" != 1 ]; then
