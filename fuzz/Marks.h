@@ -3,6 +3,8 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
+#include <initializer_list>
 #include <utility>
 
 // Qt's and SDL's code carries no coverage instrumentation, so the fuzzer cannot tell which of
@@ -46,4 +48,26 @@ inline std::size_t Magnitude(unsigned long long size) {
         ++digits;
     }
     return digits / 2;
+}
+
+// A little-endian field of a header; bytes beyond the input read as 0.
+inline std::uint32_t Le(const std::uint8_t* data, std::size_t size, std::size_t at,
+                        std::size_t bytes) {
+    std::uint32_t value = 0;
+    for (std::size_t i = 0; i < bytes && at + i < size; ++i) {
+        value |= static_cast<std::uint32_t>(data[at + i]) << (8 * i);
+    }
+    return value;
+}
+
+// The position of a value among the known ones, from 1; an unknown value is one past the last.
+inline std::size_t Code(std::uint32_t value, std::initializer_list<std::uint32_t> known) {
+    std::size_t code = 1;
+    for (const std::uint32_t k : known) {
+        if (value == k) {
+            return code;
+        }
+        ++code;
+    }
+    return code;
 }

@@ -69,25 +69,6 @@ void WriteBytes(const std::string& host, const std::uint8_t* data, std::size_t s
     close(fd);
 }
 
-std::uint32_t Le(const std::uint8_t* data, std::size_t size, std::size_t at, std::size_t bytes) {
-    std::uint32_t value = 0;
-    for (std::size_t i = 0; i < bytes && at + i < size; ++i) {
-        value |= static_cast<std::uint32_t>(data[at + i]) << (8 * i);
-    }
-    return value;
-}
-
-std::size_t Code(std::uint32_t value, std::initializer_list<std::uint32_t> known) {
-    std::size_t code = 1;
-    for (const std::uint32_t k : known) {
-        if (value == k) {
-            return code;
-        }
-        ++code;
-    }
-    return code;
-}
-
 // What the bitmap's headers declare, marked apart for loads that worked and loads that failed.
 void MarkKind(const std::uint8_t* data, std::size_t size, const QImage* image) {
     const std::size_t outcome = image != nullptr ? 0 : 8;

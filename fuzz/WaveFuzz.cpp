@@ -28,25 +28,6 @@ constexpr SDL_AudioFormat DeviceFormat = AUDIO_S16SYS;
 constexpr Uint8 DeviceChannels = 2;
 constexpr std::uint64_t LargestConversion = 128u << 20;
 
-std::uint32_t Le(const std::uint8_t* data, std::size_t size, std::size_t at, std::size_t bytes) {
-    std::uint32_t value = 0;
-    for (std::size_t i = 0; i < bytes && at + i < size; ++i) {
-        value |= static_cast<std::uint32_t>(data[at + i]) << (8 * i);
-    }
-    return value;
-}
-
-std::size_t Code(std::uint32_t value, std::initializer_list<std::uint32_t> known) {
-    std::size_t code = 1;
-    for (const std::uint32_t k : known) {
-        if (value == k) {
-            return code;
-        }
-        ++code;
-    }
-    return code;
-}
-
 // What the file's format chunk declares, and what SDL made of it, marked apart for files that
 // loaded and files that did not.
 void MarkKind(const std::uint8_t* data, std::size_t size, const SDL_AudioSpec* loaded,

@@ -1,32 +1,10 @@
 // Lorvane — the suite's main menu.
 #include "ErrorGuard.h"
 
-#include <QMessageBox>
-#include <QString>
 #include <new>
 
-#include "Application.h"
-#include "Encoding.h"
+#include "MessageDialogs.h"
 #include "PlatformError.h"
-
-namespace {
-constexpr int MaxCaptionLength = 63;
-}
-
-void ShowErrorBox(std::string_view cp1251Message) {
-    std::string caption;
-    if (Application != nullptr) {
-        caption = std::string(Application->Title().View().substr(0, MaxCaptionLength));
-    }
-    std::string text(cp1251Message);
-    text += '.';
-    QMessageBox box(QMessageBox::Critical, QString::fromStdString(Cp1251ToUtf8(caption)),
-                    QString::fromStdString(Cp1251ToUtf8(text)), QMessageBox::NoButton);
-    // The old box's button read "OK" whatever the toolkit's own language.
-    box.setDefaultButton(box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole));
-    box.setWindowModality(Qt::ApplicationModal);
-    box.exec();
-}
 
 void ShowException(const std::exception_ptr& error) {
     try {

@@ -6,13 +6,11 @@
 #include <string_view>
 #include <utility>
 
+#include "MessageDialogs.h"
+
 // Qt lets no exception pass through its event loop, so every event handler of the program runs
 // inside Guard: an error raised in it ends the handler, is shown in the platform error box, and
 // the loop goes on, as the old application object did around every handler.
-
-// The platform error box: caption the application title (at most 63 characters), stop icon,
-// one OK button, the message (Windows-1251) followed by ".".
-void ShowErrorBox(std::string_view cp1251Message);
 
 void ShowException(const std::exception_ptr& error);
 

@@ -5,6 +5,7 @@
 #include <QPushButton>
 #include <QString>
 
+#include "Application.h"
 #include "Encoding.h"
 #include "Kernel.h"
 
@@ -13,6 +14,8 @@ namespace {
 QString Screen(std::string_view cp1251) {
     return QString::fromStdString(Cp1251ToUtf8(cp1251));
 }
+
+constexpr int MaxCaptionLength = 63;
 
 int RunBox(QMessageBox::Icon icon, const QString& caption, std::string_view text,
            const QString& button) {
@@ -47,4 +50,15 @@ int MessageDlg(std::string_view Msg, TMsgDlgType DlgType, int /*HelpCtx*/) {
 
 void ShowMessage(std::string_view Msg) {
     RunBox(QMessageBox::NoIcon, ModuleFileName(), Msg, QStringLiteral("OK"));
+}
+
+void ShowErrorBox(std::string_view cp1251Message) {
+    std::string_view caption;
+    if (Application != nullptr) {
+        caption = Application->Title().View().substr(0, MaxCaptionLength);
+    }
+    std::string text(cp1251Message);
+    text += '.';
+    // The old box's button read "OK" whatever the toolkit's own language.
+    RunBox(QMessageBox::Critical, Screen(caption), text, QStringLiteral("OK"));
 }

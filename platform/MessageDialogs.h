@@ -18,3 +18,7 @@ int MessageDlg(std::string_view Msg, TMsgDlgType DlgType, int HelpCtx = 0);
 
 // The plain box: no icon, the executable's file name as caption.
 void ShowMessage(std::string_view Msg);
+
+// The platform error box around event handlers: caption the application title (at most 63
+// characters), stop icon, the message followed by ".", the button "OK".
+void ShowErrorBox(std::string_view cp1251Message);
