@@ -1,0 +1,98 @@
+#!/usr/bin/env python3
+"""Fails when an #include breaks the layering of the program's code.
+
+Two rules, over every C++ source and header of the program's folders:
+- a unit (X.h with X.cpp) includes headers of its own layer or of layers below it only:
+  platform/system < platform/sound < platform/widgets < common < dialogs < mainmenu < app;
+  and platform/system and common include no Qt, SDL or POSIX header of their own;
+- no circle of includes between units, inside a layer as well.
+The build enforces much of the first rule through each library's include path; this check also
+catches what a system include path lets through (<SDL2/SDL.h>, a POSIX header in common/).
+"""
+import pathlib
+import re
+import sys
+
+LAYERS = ["platform/system", "platform/sound", "platform/widgets", "common", "dialogs",
+          "mainmenu", "app"]
+# Headers that a layer may not include directly, by the start of their name.
+FORBIDDEN = {
+    "platform/system": ("Q", "SDL", "qt"),
+    "common": ("Q", "SDL", "qt", "unistd.h", "sys/", "fcntl.h", "dirent.h", "spawn.h"),
+}
+INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]', re.M)
+
+
+def main() -> int:
+    top = pathlib.Path(__file__).resolve().parent.parent
+    units = {}  # unit name -> (layer index, [files])
+    header_unit = {}  # header file name -> unit name
+    for index, layer in enumerate(LAYERS):
+        for path in sorted((top / layer).rglob("*")):
+            if path.suffix not in (".cpp", ".h"):
+                continue
+            unit = f"{layer}/{path.stem}"
+            units.setdefault(unit, (index, []))[1].append(path)
+            if path.suffix == ".h":
+                header_unit[path.name] = unit
+
+    problems = []
+    edges = {unit: set() for unit in units}
+    for unit, (index, files) in units.items():
+        layer = LAYERS[index]
+        for path in files:
+            for kind, name in INCLUDE.findall(path.read_text(encoding="utf-8")):
+                close = ">" if kind == "<" else '"'
+                where = f"{path.relative_to(top)}: #include {kind}{name}{close}"
+                if kind == "<" and name.startswith(FORBIDDEN.get(layer, ())):
+                    problems.append(f"{where}: {layer} may not use this library")
+                target = header_unit.get(pathlib.PurePath(name).name) if kind == '"' else None
+                if target is None or target == unit:
+                    continue
+                if units[target][0] > index:
+                    problems.append(f"{where}: {layer} may not include {LAYERS[units[target][0]]}")
+                edges[unit].add(target)
+
+    for circle in circles(edges):
+        problems.append("circle of includes: " + " -> ".join(circle + [circle[0]]))
+    for problem in problems:
+        print(problem, file=sys.stderr)
+    if not problems:
+        print(f"includes: {len(units)} units in {len(LAYERS)} layers, no circle")
+    return 1 if problems else 0
+
+
+def circles(edges):
+    """The strongly connected components with more than one unit (Tarjan), each as a list."""
+    index, low, stack, on_stack, found, counter = {}, {}, [], set(), [], [0]
+
+    def visit(node):
+        index[node] = low[node] = counter[0]
+        counter[0] += 1
+        stack.append(node)
+        on_stack.add(node)
+        for nxt in sorted(edges[node]):
+            if nxt not in index:
+                visit(nxt)
+                low[node] = min(low[node], low[nxt])
+            elif nxt in on_stack:
+                low[node] = min(low[node], index[nxt])
+        if low[node] == index[node]:
+            component = []
+            while True:
+                top = stack.pop()
+                on_stack.discard(top)
+                component.append(top)
+                if top == node:
+                    break
+            if len(component) > 1:
+                found.append(sorted(component))
+
+    for node in sorted(edges):
+        if node not in index:
+            visit(node)
+    return found
+
+
+if __name__ == "__main__":
+    sys.exit(main())
