@@ -11,45 +11,32 @@
 #include "Encoding.h"
 #include "Kernel.h"
 #include "Launch.h"
-#include "ModalBoxes.h"
+#include "ModalScript.h"
 #include "Sound.h"
 #include "TempDir.h"
 
 namespace {
 
-// Runs an action once a message box is on the screen, before anything closes it.
-void WhenBoxShows(std::function<void()> action, QElapsedTimer started = {}) {
-    if (!started.isValid()) {
-        started.start();
-    }
-    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-    if (box != nullptr && box->isVisible()) {
-        action();
-    } else if (started.elapsed() < 5000) {
-        QTimer::singleShot(5, [=] { WhenBoxShows(action, started); });
-    }
-}
-
 QString Screen(const std::string& cp1251) {
     return QString::fromStdString(Cp1251ToUtf8(cp1251));
 }
 
-// Fails the test if a box shows within a while; the record outlives the test on purpose, since
-// the reader keeps looking after the call under test has returned.
+// Closes and counts every box that shows while it lives; Shown() gives the program a while for
+// one to come.
 class NoBox {
 public:
-    NoBox() { CloseNextModalBox(seen_, 300); }
+    NoBox() { script_.CloseEveryBox(); }
     bool Shown() {
         QElapsedTimer waited;
         waited.start();
         while (waited.elapsed() < 400) {
             QApplication::processEvents(QEventLoop::AllEvents, 20);
         }
-        return seen_.Shown;
+        return script_.BoxesSeen() > 0;
     }
 
 private:
-    static inline SeenBox seen_;
+    ModalScript script_;
 };
 
 class LaunchGuiTest : public testing::Test {
@@ -67,10 +54,11 @@ TEST_F(LaunchGuiTest, ARefusedStartSoundsTheAlertThenShowsTheErrorBox) {
         const unsigned beepsBefore = MessageBeepCalls();
         unsigned beepsAtBox = 0;
         SeenBox seen;
-        WhenBoxShows([&] {
+        const ModalScript::Step close = CloseBox(seen);
+        const ModalScript script({[&](QWidget* modal) {
             beepsAtBox = MessageBeepCalls();
-            CloseNextModalBox(seen);
-        });
+            return close(modal);
+        }});
 
         EXPECT_FALSE(RunProgram(true, commandLine, SW_SHOWMAXIMIZED)) << name;
 
@@ -90,7 +78,7 @@ TEST_F(LaunchGuiTest, ALongCommandLineCutsTheMessageAt255Characters) {
     commandLine.Append(std::string(240 - commandLine.Length() - 4, 'A') + ".EXE");
     ASSERT_EQ(commandLine.Length(), 240);
     SeenBox seen;
-    CloseNextModalBox(seen);
+    const ModalScript script({CloseBox(seen)});
 
     EXPECT_FALSE(RunProgram(true, commandLine, SW_SHOWMAXIMIZED));
 

@@ -1,18 +1,20 @@
 // Lorvane — the suite's main menu.
 #include "About.h"
 
+#include <QApplication>
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QScreen>
 #include <QTest>
+#include <QTimer>
 #include <memory>
 
 #include "Application.h"
 #include "BitBtn.h"
+#include "GuiTools.h"
 #include "Image.h"
 #include "Label.h"
 #include "MessageDialogs.h"
-#include "ModalBoxes.h"
 #include "ModalScript.h"
 #include "Panel.h"
 #include "ScreenText.h"
@@ -23,7 +25,7 @@ class AboutTest : public QObject {
 
 private:
     std::unique_ptr<TAboutBox> box;
-    ModalWatch watch;
+    ModalScript watch;
 
     QList<TLabel*> Labels() const {
         return {box->ProductName, box->Version, box->Copyright,
@@ -33,11 +35,11 @@ private:
 private slots:
     void init() {
         box = std::make_unique<TAboutBox>();
-        watch = ModalWatch{};
+        watch.Reset();
     }
 
     void cleanup() {
-        QVERIFY2(!watch.TimedOut, "a box step never came");
+        QVERIFY2(!watch.TimedOut(), "a box step never came");
         box.reset();
     }
 
@@ -187,7 +189,7 @@ private slots:
         QFETCH(int, result);
         bool openAfterKey = false;
         QWidget* focus = nullptr;
-        WhenModal(box.get(), watch, [&] {
+        watch.Then(When(box.get(), [&] {
             focus = QApplication::focusWidget();
             if (action == "enter") {
                 QTest::keyClick(focus, Qt::Key_Return);
@@ -206,7 +208,7 @@ private slots:
                 focus = QApplication::focusWidget();
                 QTest::keyClick(focus, Qt::Key_Return);
             }
-        });
+        }));
         QCOMPARE(box->ShowModal(), result);
         QCOMPARE(focus, static_cast<QWidget*>(box->OKButton));
         QVERIFY(!box->isVisible());
@@ -218,22 +220,22 @@ private slots:
     void onlyTheFirstShowingIsCentred() {
         QPoint first;
         QPoint moved;
-        WhenModal(box.get(), watch, [&] {
+        watch.Then(When(box.get(), [&] {
             first = box->frameGeometry().center();
             box->move(box->pos() + QPoint(40, -30));
             moved = box->pos();
             box->OKButton->click();
-        });
+        }));
         QCOMPARE(box->ShowModal(), 1);
         const QPoint centre = box->screen()->availableGeometry().center();
         QVERIFY2((first - centre).manhattanLength() <= 2,
                  qPrintable(QStringLiteral("%1,%2").arg(first.x()).arg(first.y())));
 
         QPoint second;
-        WhenModal(box.get(), watch, [&] {
+        watch.Then(When(box.get(), [&] {
             second = box->pos();
             box->close();
-        });
+        }));
         QCOMPARE(box->ShowModal(), 2);
         QCOMPARE(second, moved);
     }
@@ -258,20 +260,20 @@ private slots:
         SeenBox seen;
         bool boxOverAbout = false;
         bool aboutOpenAfterBox = false;
-        WhenModal(box.get(), watch, [&] {
+        watch.Then(When(box.get(), [&] {
             QTimer::singleShot(20, box.get(), [&] {
                 QTimer::singleShot(0, [&] {
                     boxOverAbout =
                         qobject_cast<QMessageBox*>(QApplication::activeModalWidget()) != nullptr &&
                         box->isVisible();
                 });
-                CloseNextModalBox(seen);
+                watch.Then(CloseBox(seen));
                 ShowMessage(Texts::BirthdayReminder().View());
                 aboutOpenAfterBox =
                     box->isVisible() && QApplication::activeModalWidget() == box.get();
                 box->OKButton->click();
             });
-        });
+        }));
         QCOMPARE(box->ShowModal(), 1);
         QVERIFY(seen.Shown);
         QCOMPARE(seen.Text, FileTextToScreen(Texts::BirthdayReminder().View()));
@@ -281,10 +283,10 @@ private slots:
 
     void screenshot() {
         QString path;
-        WhenModal(box.get(), watch, [&] {
+        watch.Then(When(box.get(), [&] {
             path = SaveScreenshot(box.get(), QStringLiteral("About"));
             box->close();
-        });
+        }));
         QCOMPARE(box->ShowModal(), 2);
         if (!path.isEmpty()) {
             QVERIFY(QFile::exists(path));

@@ -1,11 +1,13 @@
 // Lorvane — the suite's main menu.
 #include "Setini.h"
 
+#include <QApplication>
 #include <QClipboard>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QScrollBar>
 #include <QTest>
+#include <QTimer>
 #include <memory>
 #include <string>
 #include <sys/stat.h>
@@ -14,9 +16,9 @@
 #include "BitBtn.h"
 #include "Encoding.h"
 #include "ErrorGuard.h"
+#include "GuiTools.h"
 #include "Memo.h"
 #include "MessageDialogs.h"
-#include "ModalBoxes.h"
 #include "ModalScript.h"
 #include "ScreenText.h"
 #include "SharedState.h"
@@ -60,7 +62,7 @@ class SetiniTest : public QObject {
 private:
     std::unique_ptr<TempDir> dir;
     std::unique_ptr<TDlgSetINI> dialog;
-    ModalWatch watch;
+    ModalScript watch;
 
     std::string HostFile() const { return dir->Path("Lorvane.INI"); }
     ShortString DosFile() const { return dir->Dos() + "Lorvane.INI"; }
@@ -71,11 +73,11 @@ private slots:
         dir = std::make_unique<TempDir>();
         ExeDir = dir->Dos();
         dialog = std::make_unique<TDlgSetINI>();
-        watch = ModalWatch{};
+        watch.Reset();
     }
 
     void cleanup() {
-        QVERIFY2(!watch.TimedOut, "a dialog step never came");
+        QVERIFY2(!watch.TimedOut(), "a dialog step never came");
         dialog.reset();
         dir.reset();
     }
@@ -160,7 +162,7 @@ private slots:
         QFETCH(QByteArray, file);
         QFETCH(QByteArray, written);
         WriteFile(HostFile(), file.toStdString());
-        WhenModal(dialog.get(), watch, [&] { dialog->OKBtn->click(); });
+        watch.Then(When(dialog.get(), [&] { dialog->OKBtn->click(); }));
         QVERIFY(EditIniFile(dialog.get()));
         QCOMPARE(FileBytes(), written);
     }
@@ -169,10 +171,10 @@ private slots:
         WriteFile(HostFile(), "a\0b\x98"s
                               "c");
         QString shown;
-        WhenModal(dialog.get(), watch, [&] {
+        watch.Then(When(dialog.get(), [&] {
             shown = dialog->Memo1->toPlainText();
             dialog->OKBtn->click();
-        });
+        }));
         QVERIFY(EditIniFile(dialog.get()));
         QCOMPARE(shown, QString::fromUtf8("a\u2400b\uFFFDc"));
         QCOMPARE(FileBytes(), Bytes("a\0b\x98"s
@@ -199,10 +201,10 @@ private slots:
         SeenBox seen;
         RefuseShowing refuse;
         if (opens) {
-            WhenModal(dialog.get(), watch, [&] { dialog->OKBtn->click(); });
+            watch.Then(When(dialog.get(), [&] { dialog->OKBtn->click(); }));
         } else {
             dialog->installEventFilter(&refuse);
-            CloseNextModalBox(seen);
+            watch.Then(CloseBox(seen));
         }
         bool result = false;
         // The menu command's guard shows the error; the test stands in for it.
@@ -224,19 +226,19 @@ private slots:
     void cancelAfterEditsLeavesTheFile() {
         const std::string original = "[DIR]\r\nA=1\r\n";
         WriteFile(HostFile(), original);
-        WhenModal(dialog.get(), watch, [&] {
+        watch.Then(When(dialog.get(), [&] {
             dialog->Memo1->moveCursor(QTextCursor::End);
             TypeText(dialog->Memo1, QStringLiteral("Ж=2"));
             dialog->CancelBtn->click();
-        });
+        }));
         QVERIFY(!EditIniFile(dialog.get()));
         QCOMPARE(FileBytes(), Bytes(original));
 
         std::string shown;
-        WhenModal(dialog.get(), watch, [&] {
+        watch.Then(When(dialog.get(), [&] {
             shown = dialog->Memo1->Text();
             dialog->CancelBtn->click();
-        });
+        }));
         QVERIFY(!EditIniFile(dialog.get()));
         QCOMPARE(Bytes(shown), Bytes(original));
     }
@@ -254,12 +256,12 @@ private slots:
         QFETCH(QByteArray, written);
         QString name;
         bool empty = false;
-        WhenModal(dialog.get(), watch, [&] {
+        watch.Then(When(dialog.get(), [&] {
             name = dialog->Edit1->text();
             empty = dialog->Memo1->toPlainText().isEmpty();
             TypeText(dialog->Memo1, typed);
             dialog->OKBtn->click();
-        });
+        }));
         QVERIFY(EditIniFile(dialog.get()));
         QCOMPARE(name, Screen(ExeDir + "Lorvane.INI"));
         QVERIFY(empty);
@@ -288,18 +290,18 @@ private slots:
         SeenBox seen;
         std::string reopened;
         QWidget* focusAtReopening = nullptr;
-        WhenModal(dialog.get(), watch, [&] {
+        watch.Then(When(dialog.get(), [&] {
             dialog->Memo1->moveCursor(QTextCursor::End);
             TypeText(dialog->Memo1, QStringLiteral("A=Ж"));
-            CloseNextModalBox(seen);
-            WhenModal(dialog.get(), watch, [&] {
+            watch.Then(CloseBox(seen));
+            watch.Then(When(dialog.get(), [&] {
                 reopened = dialog->Memo1->Text();
                 focusAtReopening = QApplication::focusWidget();
                 chmod(protect.c_str(), protectDirectory ? 0755 : 0644);
                 (retry ? dialog->OKBtn : dialog->CancelBtn)->click();
-            });
+            }));
             dialog->OKBtn->click();
-        });
+        }));
         const bool result = EditIniFile(dialog.get());
         chmod(protect.c_str(), protectDirectory ? 0755 : 0644);
 
@@ -319,7 +321,7 @@ private slots:
 
     void focusAndTabOrder() {
         QStringList order;
-        WhenModal(dialog.get(), watch, [&] {
+        watch.Then(When(dialog.get(), [&] {
             order << QApplication::focusWidget()->objectName();
             for (int i = 0; i < 4; ++i) {
                 QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
@@ -327,15 +329,15 @@ private slots:
             }
             dialog->Memo1->setFocus();
             dialog->CancelBtn->click();
-        });
+        }));
         QVERIFY(!EditIniFile(dialog.get()));
         QCOMPARE(order, QStringList({"OKBtn", "CancelBtn", "Memo1", "Edit1", "OKBtn"}));
 
         QWidget* focusAtSecondOpening = nullptr;
-        WhenModal(dialog.get(), watch, [&] {
+        watch.Then(When(dialog.get(), [&] {
             focusAtSecondOpening = QApplication::focusWidget();
             dialog->CancelBtn->click();
-        });
+        }));
         QVERIFY(!EditIniFile(dialog.get()));
         QCOMPARE(focusAtSecondOpening, static_cast<QWidget*>(dialog->OKBtn));
     }
@@ -381,7 +383,7 @@ private slots:
 
         QWidget* focused = nullptr;
         QString seen;
-        WhenModal(dialog.get(), watch, [&] {
+        watch.Then(When(dialog.get(), [&] {
             QWidget* widget = dialog->findChild<QWidget*>(target);
             widget->setFocus();
             focused = QApplication::focusWidget();
@@ -391,7 +393,7 @@ private slots:
                 seen = QStringLiteral("open:") + QString::fromStdString(dialog->Memo1->Text());
                 dialog->done(2);
             }
-        });
+        }));
         const bool result = EditIniFile(dialog.get());
         QCOMPARE(focused, dialog->findChild<QWidget*>(target));
         if (outcome == "written") {
@@ -428,7 +430,7 @@ private slots:
         QFETCH(QByteArray, written);
         WriteFile(HostFile(), "x");
         unsigned beeps = 0;
-        WhenModal(dialog.get(), watch, [&] {
+        watch.Then(When(dialog.get(), [&] {
             dialog->Memo1->moveCursor(QTextCursor::End);
             const unsigned before = MessageBeepCalls();
             if (paste) {
@@ -439,7 +441,7 @@ private slots:
             }
             beeps = MessageBeepCalls() - before;
             dialog->OKBtn->click();
-        });
+        }));
         QVERIFY(EditIniFile(dialog.get()));
         const bool refused = written.isEmpty();
         QCOMPARE(FileBytes(), refused ? QByteArray("x") : written);
@@ -450,20 +452,20 @@ private slots:
         SeenBox seen;
         bool boxOverDialog = false;
         bool dialogOpenAfterBox = false;
-        WhenModal(dialog.get(), watch, [&] {
+        watch.Then(When(dialog.get(), [&] {
             QTimer::singleShot(20, dialog.get(), [&] {
                 QTimer::singleShot(0, [&] {
                     boxOverDialog =
                         qobject_cast<QMessageBox*>(QApplication::activeModalWidget()) != nullptr &&
                         dialog->isVisible();
                 });
-                CloseNextModalBox(seen);
+                watch.Then(CloseBox(seen));
                 ShowMessage(Texts::BirthdayReminder().View());
                 dialogOpenAfterBox =
                     dialog->isVisible() && QApplication::activeModalWidget() == dialog.get();
                 dialog->CancelBtn->click();
             });
-        });
+        }));
         QVERIFY(!EditIniFile(dialog.get()));
         QVERIFY(seen.Shown);
         QCOMPARE(seen.Text, Screen(Texts::BirthdayReminder()));
@@ -475,10 +477,10 @@ private slots:
         WriteFile(HostFile(), Cp1251Literal("[DIR]\r\nFullNameMPlayer=Z:\\WINDOWS\\MPLAYER.EXE\r\n"
                                             "; Проигрыватель для MIDI-файлов\r\n"));
         QString path;
-        WhenModal(dialog.get(), watch, [&] {
+        watch.Then(When(dialog.get(), [&] {
             path = SaveScreenshot(dialog.get(), QStringLiteral("Setini"));
             dialog->CancelBtn->click();
-        });
+        }));
         QVERIFY(!EditIniFile(dialog.get()));
         if (!path.isEmpty()) {
             QVERIFY(QFile::exists(path));

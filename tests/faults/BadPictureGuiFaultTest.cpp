@@ -15,7 +15,7 @@
 #include "DosServices.h"
 #include "ErrorGuard.h"
 #include "Image.h"
-#include "ModalBoxes.h"
+#include "ModalScript.h"
 #include "Picture.h"
 #include "PlatformError.h"
 #include "SharedState.h"
@@ -153,7 +153,7 @@ TEST(BadDayPictureGuiFaultTest, HugeDayPictureShowsTheErrorAndKeepsTheBuiltInPic
     auto form = std::make_unique<TForm1>();
     Form1 = form.get();
     SeenBox seen;
-    CloseNextModalBox(seen);
+    const ModalScript script({CloseBox(seen)});
     EXPECT_FALSE(Guard([&] { form->FormCreate(); }));
     EXPECT_TRUE(seen.Shown);
     EXPECT_EQ(seen.Text.toStdString(), "Bitmap image is not valid.");

@@ -31,7 +31,7 @@
 #include "Encoding.h"
 #include "ErrorGuard.h"
 #include "Image.h"
-#include "ModalBoxes.h"
+#include "ModalScript.h"
 #include "Panel.h"
 #include "Setini.h"
 #include "SharedState.h"
@@ -126,70 +126,8 @@ template <typename Menu> QStringList ItemsOnScreen(Menu* menu, bool across) {
     return items;
 }
 
-// Closes the dialog with OK as soon as it is shown modally, and tells whether it came. The
-// watch outlives the test that reads it, so a late poll writes nowhere stale.
-struct DialogWatch {
-    const QWidget* Expected = nullptr;
-    QElapsedTimer Started;
-    bool Seen = false;
-};
-
-void PollForDialog(const std::shared_ptr<DialogWatch>& watch) {
-    QWidget* modal = QApplication::activeModalWidget();
-    if (modal != nullptr && modal == watch->Expected && modal->isVisible()) {
-        watch->Seen = true;
-        if (auto* dialog = qobject_cast<QDialog*>(modal)) {
-            dialog->done(1);
-        }
-        return;
-    }
-    if (watch->Started.elapsed() < 5000) {
-        QTimer::singleShot(10, [watch] { PollForDialog(watch); });
-    }
-}
-
-std::shared_ptr<const DialogWatch> CloseNextModalDialog(const QWidget* expected) {
-    auto watch = std::make_shared<DialogWatch>();
-    watch->Expected = expected;
-    watch->Started.start();
-    QTimer::singleShot(0, [watch] { PollForDialog(watch); });
-    return watch;
-}
-
 // A greeting that cannot pass unnoticed: a creation handler that plays it lasts this long.
 constexpr int LongGreeting = 3000;
-
-// Closes every message box that shows while it lives, counting them. Where no box may come,
-// this catches one that does come, however late, instead of leaving the test hanging in it.
-class BoxWatch {
-public:
-    BoxWatch() : state_(std::make_shared<State>()) { Poll(state_); }
-    ~BoxWatch() { state_->Stopped = true; }
-    BoxWatch(const BoxWatch&) = delete;
-    BoxWatch& operator=(const BoxWatch&) = delete;
-
-    int Count() const { return state_->Count; }
-
-private:
-    struct State {
-        int Count = 0;
-        bool Stopped = false;
-    };
-
-    static void Poll(const std::shared_ptr<State>& state) {
-        if (state->Stopped) {
-            return;
-        }
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (box != nullptr && box->isVisible()) {
-            ++state->Count;
-            box->done(0);
-        }
-        QTimer::singleShot(10, [state] { Poll(state); });
-    }
-
-    std::shared_ptr<State> state_;
-};
 
 // Delivers the timer's next event now, through its own connection, as the loop would at the end
 // of the interval.
@@ -216,7 +154,7 @@ private:
     std::unique_ptr<TempDir> dir_;
     std::unique_ptr<TForm1> form_;
     std::unique_ptr<TAboutBox> aboutBox_;
-    SeenBox seen_; // lives as long as the program, so no box reader outlives what it fills
+    SeenBox seen_; // what the last box step read
 
     // One main window per case, created as the application object creates it: the form first,
     // then its creation handler inside the error guard. False when an error ended the handler.
@@ -357,10 +295,10 @@ private slots:
     void questionMark_opensTheAboutBoxAtTheFirstClick() {
         QVERIFY(CreateForm());
         ShowForm();
-        const auto about = CloseNextModalDialog(AboutBox);
+        const ModalScript about({When(AboutBox, [] { AboutBox->done(1); })});
         QMenuBar* bar = Form().MainMenu1;
         QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(Form().N3).center());
-        QTRY_VERIFY(about->Seen);
+        QTRY_VERIFY(about.Done());
         QCOMPARE(QApplication::activePopupWidget(), nullptr);
     }
 
@@ -453,19 +391,20 @@ private slots:
         QVERIFY(dropDown != nullptr && action != nullptr);
 
         // Chosen twice, the program starts twice, each time without arguments, and no box shows.
-        BoxWatch boxes;
+        ModalScript boxes;
+        boxes.CloseEveryBox();
         ChooseFromMenu(dropDown, action);
         ChooseFromMenu(dropDown, action);
         QTRY_COMPARE(StartsOf(name), 2);
         QCOMPARE(ReadFile(dir_->Path(name + ".ran")), std::string("0\n0\n"));
-        QCOMPARE(boxes.Count(), 0);
+        QCOMPARE(boxes.BoxesSeen(), 0);
         QVERIFY(Form().isVisible());
     }
 
     void launchCommand_missingProgram_showsTheStartErrorAndStaysUsable() {
         QVERIFY(CreateForm());
         ShowForm();
-        CloseNextModalBox(seen_);
+        const ModalScript script({CloseBox(seen_)});
         ChooseFromMenu(Form().N1, Form().N16);
         QTRY_VERIFY(seen_.Shown);
         QCOMPARE(seen_.Caption, QStringLiteral("Error"));
@@ -544,16 +483,17 @@ private slots:
         QVERIFY(Form().Timer1->isActive());
         QCOMPARE(Form().Timer1->interval(), 2000);
         if (reminder) {
-            CloseNextModalBox(seen_);
+            const ModalScript script({CloseBox(seen_)});
             FireTimer(Form().Timer1);
             QVERIFY(seen_.Shown);
             QCOMPARE(seen_.Text, Screen(Texts::BirthdayReminder()));
             QCOMPARE(seen_.Caption, QCoreApplication::applicationFilePath().section('/', -1));
             QCOMPARE(seen_.Icon, int(QMessageBox::NoIcon));
         } else {
-            BoxWatch boxes;
+            ModalScript boxes;
+            boxes.CloseEveryBox();
             FireTimer(Form().Timer1);
-            QCOMPARE(boxes.Count(), 0);
+            QCOMPARE(boxes.BoxesSeen(), 0);
         }
         QVERIFY(!Form().Timer1->isActive());
     }
@@ -564,15 +504,16 @@ private slots:
         QElapsedTimer sinceArmed;
         sinceArmed.start();
         ShowForm();
-        CloseNextModalBox(seen_, 5000);
+        const ModalScript script({CloseBox(seen_)});
         QTRY_VERIFY_WITH_TIMEOUT(seen_.Shown, 5000);
         QVERIFY2(sinceArmed.elapsed() >= 1900, qPrintable(QString::number(sinceArmed.elapsed())));
         QCOMPARE(seen_.Text, Screen(Texts::BirthdayReminder()));
         QVERIFY(!Form().Timer1->isActive());
 
-        BoxWatch boxes;
+        ModalScript boxes;
+        boxes.CloseEveryBox();
         QTest::qWait(2500);
-        QCOMPARE(boxes.Count(), 0);
+        QCOMPARE(boxes.BoxesSeen(), 0);
     }
 
     void mousePressOnThePicture_showsTheCopyrightFor_data() {
@@ -605,16 +546,17 @@ private slots:
         ShowForm();
         const QPoint at(300, 40);
         if (box) {
-            CloseNextModalBox(seen_);
+            const ModalScript script({CloseBox(seen_)});
             QTest::mousePress(Form().Image1, button, keys, at);
             QVERIFY(seen_.Shown);
             QCOMPARE(seen_.Caption, QStringLiteral("Information"));
             QCOMPARE(seen_.Icon, int(QMessageBox::Information));
             QCOMPARE(seen_.Text, Screen(Texts::CopyrightNotice()));
         } else {
-            BoxWatch boxes;
+            ModalScript boxes;
+            boxes.CloseEveryBox();
             QTest::mousePress(Form().Image1, button, keys, at);
-            QCOMPARE(boxes.Count(), 0);
+            QCOMPARE(boxes.BoxesSeen(), 0);
         }
         QTest::mouseRelease(Form().Image1, button, keys, at);
     }
@@ -646,13 +588,13 @@ private slots:
             QVERIFY(Form().close());
             QVERIFY(!Form().isVisible());
         } else if (file == "Im1.wav") {
-            CloseNextModalBox(seen_);
+            const ModalScript script({CloseBox(seen_)});
             QTest::mousePress(Form().Image1, Qt::RightButton, {}, QPoint(10, 10));
             QVERIFY(seen_.Shown);
         } else {
-            const auto about = CloseNextModalDialog(AboutBox);
+            const ModalScript about({When(AboutBox, [] { AboutBox->done(1); })});
             Form().N3->trigger();
-            QVERIFY(about->Seen);
+            QVERIFY(about.Done());
         }
         QVERIFY2(event.elapsed() >= Length * 3 / 4, qPrintable(QString::number(event.elapsed())));
     }
@@ -674,7 +616,7 @@ private slots:
         TwoHalves(40, 30).save(QString::fromStdString(dir_->Path("S05.BMP")), "BMP");
         WriteFile(dir_->Path("hello.wav"), Tone(LongGreeting));
 
-        CloseNextModalBox(seen_);
+        const ModalScript script({CloseBox(seen_)});
         QElapsedTimer creation;
         creation.start();
         QVERIFY(!CreateForm());
@@ -698,7 +640,7 @@ private slots:
     void creation_dayPictureNotABitmap_keepsTheBuiltInPicture() {
         WriteFile(dir_->Path("S05.BMP"), "this is not a picture");
         WriteFile(dir_->Path("hello.wav"), Tone(LongGreeting));
-        CloseNextModalBox(seen_);
+        const ModalScript script({CloseBox(seen_)});
         QElapsedTimer creation;
         creation.start();
         QVERIFY(!CreateForm());
@@ -729,11 +671,12 @@ private slots:
             shownByLoop = main->isVisible();
             main->close();
         });
-        BoxWatch boxes;
+        ModalScript boxes;
+        boxes.CloseEveryBox();
         Application->Run();
         QVERIFY(shownByLoop);
         QVERIFY(!main->isVisible());
-        QCOMPARE(boxes.Count(), 0);
+        QCOMPARE(boxes.BoxesSeen(), 0);
         // The program would end here; stop what it would not live to see.
         main->Timer1->stop();
     }
