@@ -5,7 +5,7 @@
 #include <QPushButton>
 #include <QString>
 
-#include "Application.h"
+#include "ApplicationTitle.h"
 #include "Encoding.h"
 #include "Kernel.h"
 
@@ -53,10 +53,7 @@ void ShowMessage(std::string_view Msg) {
 }
 
 void ShowErrorBox(std::string_view cp1251Message) {
-    std::string_view caption;
-    if (Application != nullptr) {
-        caption = Application->Title().View().substr(0, MaxCaptionLength);
-    }
+    const std::string_view caption = ApplicationTitle().View().substr(0, MaxCaptionLength);
     std::string text(cp1251Message);
     text += '.';
     // The old box's button read "OK" whatever the toolkit's own language.
