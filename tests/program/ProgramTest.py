@@ -456,6 +456,56 @@ def boxes_centred(manager):
     return test
 
 
+def start_session_bus(world):
+    """A private session bus, through which the accessibility bus starts when asked for."""
+    path = os.path.join(world.own, "session-bus")
+    world.start(["dbus-daemon", "--session", "--nofork", "--nopidfile",
+                 f"--address=unix:path={path}"])
+    check(wait_until(lambda: os.path.exists(path)), "the session bus did not start")
+    return f"unix:path={path}"
+
+
+def alert_texts(world, address, caption):
+    """The texts of the program's alert boxes with this caption, as a screen reader reads them."""
+    os.environ.update(DBUS_SESSION_BUS_ADDRESS=address, DISPLAY=world.display_name)
+    import gi
+    gi.require_version("Atspi", "2.0")
+    from gi.repository import Atspi
+    Atspi.init()
+    desktop = Atspi.get_desktop(0)
+    texts = []
+    for a in range(desktop.get_child_count()):
+        application = desktop.get_child_at_index(a)
+        for w in range(application.get_child_count() if application else 0):
+            box = application.get_child_at_index(w)
+            if box is None or box.get_role() != Atspi.Role.ALERT or box.get_name() != caption:
+                continue
+            for c in range(box.get_child_count()):
+                child = box.get_child_at_index(c)
+                if child is not None and child.get_role() == Atspi.Role.LABEL:
+                    texts.append(child.get_name())
+    return texts
+
+
+def start_failure_text_plain(world):
+    """From a directory whose name looks like markup, the start-failure box shows it as it is."""
+    address = start_session_bus(world)
+    directory = world.program_dir("g<i>x")
+    env = world.environment(DBUS_SESSION_BUS_ADDRESS=address, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
+    program = world.start(os.path.join(directory, "lorvane"), env=env)
+    window = world.wait_for_main_window(program)
+    choose(world, window, "Работа", "Список  по исполнителям", WORK_ROWS)
+    box = world.wait_for_window(START_FAILURE_CAPTION, program=program)
+    world.screenshot()
+    expected = ("ОШИБКА ЗАПУСКА : Z:" + directory.replace("/", "\\")
+                + "\\Artlist.exe  (КодОшибки=2)")
+    texts = wait_until(lambda: alert_texts(world, address, START_FAILURE_CAPTION))
+    check(texts == [expected], f"the box reads {texts}, not [{expected!r}]")
+    box.close_politely()
+    world.wait_gone(box)
+    world.close_and_expect_exit(program, window)
+
+
 TESTS = {
     "FirstStart": first_start,
     "SettingsKept": settings_kept,
@@ -474,6 +524,7 @@ TESTS = {
     "BuiltInPictureOn26January": day_picture("2026-01-26", "S26.BMP", False),
     "BoxesCentred": boxes_centred(manager=False),
     "BoxesCentredUnderOpenbox": boxes_centred(manager=True),
+    "StartFailureTextPlain": start_failure_text_plain,
 }
 
 if __name__ == "__main__":
