@@ -4,11 +4,11 @@
 #include <QLineEdit>
 
 #include "BitBtn.h"
+#include "Encoding.h"
 #include "ErrorGuard.h"
 #include "Memo.h"
 #include "MessageDialogs.h"
 #include "PlatformError.h"
-#include "ScreenText.h"
 #include "SharedState.h"
 #include "TextRoutines.h"
 #include "ui_Setini.h"
@@ -31,7 +31,8 @@ TDlgSetINI::TDlgSetINI() {
 
 bool EditIniFile(TDlgSetINI* Dialog) {
     const ShortString fileName = ExeDir + "Lorvane.INI";
-    Dialog->Edit1->setText(FileTextToScreen(fileName.View()));
+    // A name, shown as it is spelled; the memo's mapping of line breaks is for the file's text.
+    Dialog->Edit1->setText(QString::fromStdString(Cp1251ToUtf8(fileName.View())));
     Dialog->Edit1->setCursorPosition(0);
     Dialog->Memo1->clear();
     if (FileFound(fileName)) {

@@ -68,7 +68,13 @@ finish() {
     exit "$status"
 }
 
-step "format" "$top/scripts/check-format.sh"
+# The format step also keeps the sources' #include lines free of circles.
+format_checks() {
+    "$top/scripts/check-format.sh"
+    "$top/scripts/check-includes.py"
+}
+
+step "format" format_checks
 step "default build" "$top/scripts/build.sh" default
 step "default tests" tests default
 if [ "${LORVANE_QUICK:-0}" != 1 ]; then

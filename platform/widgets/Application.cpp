@@ -6,6 +6,8 @@
 #include <QTranslator>
 #include <cstdlib>
 
+#include "ApplicationTitle.h"
+
 TApplication* Application = nullptr;
 
 namespace {
@@ -38,11 +40,17 @@ TApplication::~TApplication() {
     }
     if (Application == this) {
         Application = nullptr;
+        // A box shown after the object has gone had no title to show.
+        SetApplicationTitle(ShortString());
     }
 }
 
 void TApplication::SetTitle(const ShortString& title) {
-    title_ = title;
+    SetApplicationTitle(title);
+}
+
+const ShortString& TApplication::Title() const {
+    return ApplicationTitle();
 }
 
 void TApplication::Adopt(std::unique_ptr<QWidget> form) {

@@ -23,7 +23,7 @@ public:
 
     // The title names the program's error boxes (Windows-1251).
     void SetTitle(const ShortString& title);
-    const ShortString& Title() const { return title_; }
+    const ShortString& Title() const;
 
     // Creates a window, hidden. The reference holds it before its creation handler runs; the
     // handler runs inside the error guard, so an error in it ends only the handler.
@@ -51,7 +51,6 @@ private:
     void Adopt(std::unique_ptr<QWidget> form);
 
     std::unique_ptr<QApplication> qt_;
-    ShortString title_;
     std::vector<std::unique_ptr<QWidget>> forms_;
 };
 

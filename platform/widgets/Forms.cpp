@@ -9,6 +9,7 @@
 #include <cmath>
 
 #include "Application.h"
+#include "Centring.h"
 #include "ErrorGuard.h"
 
 namespace {
@@ -58,19 +59,6 @@ void ScaleForm(QWidget* form, double factor) {
     if (min == max) {
         form->setFixedSize(scaled(min.width()), scaled(min.height()));
     }
-}
-
-void CenterOnScreen(QWidget* window) {
-    QScreen* screen = window->screen();
-    if (screen == nullptr) {
-        screen = QGuiApplication::primaryScreen();
-    }
-    if (screen == nullptr) {
-        return;
-    }
-    QRect frame = window->frameGeometry();
-    frame.moveCenter(screen->availableGeometry().center());
-    window->move(frame.topLeft());
 }
 
 TDialogForm::TDialogForm(QWidget* parent)

@@ -54,6 +54,3 @@ protected:
 private:
     bool shown_ = false;
 };
-
-// Centres a window on the screen it is on.
-void CenterOnScreen(QWidget* window);

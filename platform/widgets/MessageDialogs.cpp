@@ -1,11 +1,18 @@
 // Lorvane — the suite's main menu.
 #include "MessageDialogs.h"
 
+#include <QCoreApplication>
+#include <QEvent>
+#include <QLabel>
+#include <QLayout>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QString>
 
-#include "Application.h"
+#include "ApplicationTitle.h"
+#include "BoxText.h"
+#include "Centring.h"
 #include "Encoding.h"
 #include "Kernel.h"
 
@@ -17,9 +24,79 @@ QString Screen(std::string_view cp1251) {
 
 constexpr int MaxCaptionLength = 63;
 
+// The old boxes took their texts as they were: nothing in a path or a message is markup, and a
+// "[*]" in a caption is not Qt's placeholder for a modified document (doubled, Qt shows it once).
+QString PlainCaption(QString caption) {
+    return caption.replace(QStringLiteral("[*]"), QStringLiteral("[*][*]"));
+}
+
+// A message box laid out as the old ones were: centred on the screen with its frame, one line
+// wide where the screen allows, and never narrower than its caption in the title bar. Qt's own
+// box breaks any text wider than half the screen and guesses its place from a frame it cannot
+// know yet.
+class TMessageBox : public QMessageBox {
+public:
+    TMessageBox(Icon icon, const QString& caption, const QString& text) : caption_(caption) {
+        setIcon(icon);
+        setWindowTitle(PlainCaption(caption));
+        setTextFormat(Qt::PlainText);
+        setText(text);
+    }
+
+protected:
+    void showEvent(QShowEvent* event) override {
+        QMessageBox::showEvent(event);
+        FitText();
+        if (!centred_) {
+            centred_ = true;
+            CenterOnScreen(this);
+        }
+    }
+
+    bool event(QEvent* event) override {
+        const bool handled = QMessageBox::event(event);
+        // Qt's box sizes itself again at every layout request; ours follows it.
+        if (event->type() == QEvent::LayoutRequest && isVisible()) {
+            FitText();
+        }
+        return handled;
+    }
+
+private:
+    void FitText() {
+        auto* label = findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+        if (label == nullptr || layout() == nullptr) {
+            return;
+        }
+        const QScreen* shown = screen();
+        const int frame = frameGeometry().width() - width();
+        const int widest = shown != nullptr ? shown->availableGeometry().width() - frame : 640;
+        const QFontMetrics metrics = label->fontMetrics();
+
+        label->setWordWrap(false);
+        layout()->activate();
+        const int oneLine = layout()->totalMinimumSize().width();
+        int boxWidth = oneLine;
+        if (oneLine > widest) {
+            const int around = oneLine - TextWidth(metrics, text());
+            label->setWordWrap(true);
+            boxWidth = around + BalancedTextWidth(metrics, text(), widest - around);
+        }
+        boxWidth = qMin(qMax(boxWidth, CaptionWidth(caption_)), widest);
+        layout()->activate();
+        const int height = layout()->hasHeightForWidth() ? layout()->totalHeightForWidth(boxWidth)
+                                                         : layout()->totalMinimumSize().height();
+        setFixedSize(boxWidth, height);
+        QCoreApplication::removePostedEvents(this, QEvent::LayoutRequest);
+    }
+
+    QString caption_;
+    bool centred_ = false;
+};
+
 int RunBox(QMessageBox::Icon icon, const QString& caption, std::string_view text,
            const QString& button) {
-    QMessageBox box(icon, caption, Screen(text), QMessageBox::NoButton);
+    TMessageBox box(icon, caption, Screen(text));
     box.setDefaultButton(box.addButton(button, QMessageBox::AcceptRole));
     box.setWindowModality(Qt::ApplicationModal);
     box.exec();
@@ -53,10 +130,7 @@ void ShowMessage(std::string_view Msg) {
 }
 
 void ShowErrorBox(std::string_view cp1251Message) {
-    std::string_view caption;
-    if (Application != nullptr) {
-        caption = Application->Title().View().substr(0, MaxCaptionLength);
-    }
+    const std::string_view caption = ApplicationTitle().View().substr(0, MaxCaptionLength);
     std::string text(cp1251Message);
     text += '.';
     // The old box's button read "OK" whatever the toolkit's own language.

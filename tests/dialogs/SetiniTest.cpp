@@ -269,6 +269,19 @@ private slots:
         QCOMPARE(FileBytes(), written);
     }
 
+    // The name box shows the settings file's name as it is: a name is not a file's text, whose
+    // line breaks the memo shows in its own way.
+    void nameBoxShowsTheNameAsItIs() {
+        ExeDir = dir->Dos() + Cp1251Literal("g<i>x\\a\r\nb  &c\\");
+        QString name;
+        watch.Then(When(dialog.get(), [&] {
+            name = dialog->Edit1->text();
+            dialog->CancelBtn->click();
+        }));
+        QVERIFY(!EditIniFile(dialog.get()));
+        QCOMPARE(name, QString::fromStdString(Cp1251ToUtf8((ExeDir + "Lorvane.INI").View())));
+    }
+
     void failedSaveReopensWithTheEdits_data() {
         QTest::addColumn<bool>("protectDirectory");
         QTest::addColumn<bool>("retry");

@@ -11,8 +11,11 @@ import time
 
 sys.dont_write_bytecode = True  # nothing of the run lands in the source tree
 
-from Harness import (ABOUT_TITLE, APPLICATION_TITLE, EDITOR_TITLE, check, describe_difference,
-                     menu_bar_items, menu_rows, run_tests, snapshot, wait_until, write_bmp)
+from Xlib import X, Xatom
+
+from Harness import (ABOUT_TITLE, APPLICATION_TITLE, EDITOR_TITLE, STEP_TIMEOUT, Window, check,
+                     describe_difference, menu_bar_items, menu_rows, run_tests, snapshot, wait_until,
+                     write_bmp)
 
 FRESH_SETTINGS = b"[DIR]\r\nFullNameMPlayer=MPlayer.exe\r\n"
 DATA_DIRECTORIES = ("MIDI", "PHOTO", "TEXT")
@@ -336,6 +339,173 @@ def day_picture(date, file_name, expected):
     return test
 
 
+# --- message boxes: placement, size and plain text ----------------------------------------------
+
+SCREEN_CENTRE = (512, 384)  # of the harness's 1024 × 768 screen
+START_FAILURE_CAPTION = "Error"
+COPYRIGHT_CAPTION = "Information"
+
+
+def start_openbox(world, title_layout=None):
+    """Debian's openbox as the plain window manager of the world's screen, up and managing."""
+    config = os.path.join(world.own, "openbox")
+    os.makedirs(config, exist_ok=True)
+    with open("/etc/xdg/openbox/rc.xml") as f:
+        rc = f.read()
+    if title_layout is not None:
+        rc = rc.replace("<titleLayout>NLIMC</titleLayout>",
+                        f"<titleLayout>{title_layout}</titleLayout>")
+    rc_path = os.path.join(config, "rc.xml")
+    with open(rc_path, "w") as f:
+        f.write(rc)
+    env = world.environment(HOME=world.own, XDG_CONFIG_HOME=config, XDG_CACHE_HOME=config,
+                            XDG_DATA_HOME=config)
+    world.start(["openbox", "--config-file", rc_path], env=env)
+    root = world.dpy.screen().root
+    check_atom = world.dpy.intern_atom("_NET_SUPPORTING_WM_CHECK")
+    check(wait_until(lambda: root.get_full_property(check_atom, X.AnyPropertyType) is not None),
+          "openbox did not start")
+
+
+def clients(world):
+    """The program's top-level windows: the manager's client list, or the mapped root children."""
+    root = world.dpy.screen().root
+    listed = root.get_full_property(world.dpy.intern_atom("_NET_CLIENT_LIST"), Xatom.WINDOW)
+    if listed is None:
+        return world.windows()
+    found = []
+    for wid in listed.value:
+        window = Window(world, world.dpy.create_resource_object("window", wid))
+        if window.viewable():
+            found.append(window)
+    return found
+
+
+def wait_for_client(world, title, program, timeout=STEP_TIMEOUT):
+    def look():
+        check(program.running(), f"the program ended while waiting for {title!r}")
+        return next((w for w in clients(world) if w.title() == title), None)
+
+    window = wait_until(look, timeout)
+    check(window is not None, f"no window titled {title!r}; windows: {clients(world)}")
+    return window
+
+
+def frame_of(world, window):
+    """Left, top, width and height of a window with the frame its manager gave it, if any."""
+    left, top, width, height = window.geometry()
+    extents = window.xwindow.get_full_property(world.dpy.intern_atom("_NET_FRAME_EXTENTS"),
+                                               Xatom.CARDINAL)
+    if extents is None:
+        return left, top, width, height
+    el, er, et, eb = extents.value
+    return left - el, top - et, width + el + er, height + et + eb
+
+
+def settled_frame(world, window):
+    """The frame once the window has stopped moving (a manager places and decorates it late)."""
+    last = [None]
+
+    def still():
+        now = frame_of(world, window)
+        same = now == last[0]
+        last[0] = now
+        return same
+
+    wait_until(still, timeout=3, interval=0.2)
+    return last[0]
+
+
+def open_boxes(world, directory):
+    """The main window, then the reminder, the copyright box and the start-failure box one after
+    the other, each closed once measured: yields the caption, the window and the frame of each."""
+    program = world.start(os.path.join(directory, "lorvane"), faketime="2026-11-25 10:00:00")
+    window = wait_for_client(world, APPLICATION_TITLE, program)
+    yield "main window", window, settled_frame(world, window)
+    for caption, call_up in (
+            (REMINDER_CAPTION, lambda: None),
+            (COPYRIGHT_CAPTION, lambda: window.click(213, 150, button=3)),
+            (START_FAILURE_CAPTION,
+             lambda: choose(world, window, "Работа", "Список  по исполнителям", WORK_ROWS))):
+        call_up()
+        box = wait_for_client(world, caption, program)
+        frame = settled_frame(world, box)
+        yield caption, box, frame
+        box.close_politely()
+        world.wait_gone(box)
+    world.close_and_expect_exit(program, window)
+
+
+def boxes_centred(manager):
+    """Every message box stands in the middle of the screen, its frame included, as the main
+    window does."""
+
+    def test(world):
+        if manager:
+            start_openbox(world)
+        directory = world.program_dir()
+        off = []
+        for caption, _, (left, top, width, height) in open_boxes(world, directory):
+            world.screenshot(caption.replace(" ", "-"))
+            centre = (left + width / 2, top + height / 2)
+            print(f"{caption!r}: frame {width} x {height} at {left}, {top}, centre {centre}")
+            if any(abs(c - s) > 1 for c, s in zip(centre, SCREEN_CENTRE)):
+                off.append(f"{caption!r} centred at {centre}")
+        check(not off, "boxes off the screen's centre " + f"{SCREEN_CENTRE}: " + "; ".join(off))
+
+    return test
+
+
+def start_session_bus(world):
+    """A private session bus, through which the accessibility bus starts when asked for."""
+    path = os.path.join(world.own, "session-bus")
+    world.start(["dbus-daemon", "--session", "--nofork", "--nopidfile",
+                 f"--address=unix:path={path}"])
+    check(wait_until(lambda: os.path.exists(path)), "the session bus did not start")
+    return f"unix:path={path}"
+
+
+def alert_texts(world, address, caption):
+    """The texts of the program's alert boxes with this caption, as a screen reader reads them."""
+    os.environ.update(DBUS_SESSION_BUS_ADDRESS=address, DISPLAY=world.display_name)
+    import gi
+    gi.require_version("Atspi", "2.0")
+    from gi.repository import Atspi
+    Atspi.init()
+    desktop = Atspi.get_desktop(0)
+    texts = []
+    for a in range(desktop.get_child_count()):
+        application = desktop.get_child_at_index(a)
+        for w in range(application.get_child_count() if application else 0):
+            box = application.get_child_at_index(w)
+            if box is None or box.get_role() != Atspi.Role.ALERT or box.get_name() != caption:
+                continue
+            for c in range(box.get_child_count()):
+                child = box.get_child_at_index(c)
+                if child is not None and child.get_role() == Atspi.Role.LABEL:
+                    texts.append(child.get_name())
+    return texts
+
+
+def start_failure_text_plain(world):
+    """From a directory whose name looks like markup, the start-failure box shows it as it is."""
+    address = start_session_bus(world)
+    directory = world.program_dir("g<i>x")
+    env = world.environment(DBUS_SESSION_BUS_ADDRESS=address, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
+    program = world.start(os.path.join(directory, "lorvane"), env=env)
+    window = world.wait_for_main_window(program)
+    choose(world, window, "Работа", "Список  по исполнителям", WORK_ROWS)
+    box = world.wait_for_window(START_FAILURE_CAPTION, program=program)
+    world.screenshot()
+    expected = ("ОШИБКА ЗАПУСКА : Z:" + directory.replace("/", "\\")
+                + "\\Artlist.exe  (КодОшибки=2)")
+    texts = wait_until(lambda: alert_texts(world, address, START_FAILURE_CAPTION))
+    check(texts == [expected], f"the box reads {texts}, not [{expected!r}]")
+    box.close_politely()
+    world.wait_gone(box)
+    world.close_and_expect_exit(program, window)
+
+
 TESTS = {
     "FirstStart": first_start,
     "SettingsKept": settings_kept,
@@ -352,6 +522,9 @@ TESTS = {
     "NoReminderOn24November": reminder("2026-11-24", False),
     "DayPictureOn5March": day_picture("2026-03-05", "S05.BMP", True),
     "BuiltInPictureOn26January": day_picture("2026-01-26", "S26.BMP", False),
+    "BoxesCentred": boxes_centred(manager=False),
+    "BoxesCentredUnderOpenbox": boxes_centred(manager=True),
+    "StartFailureTextPlain": start_failure_text_plain,
 }
 
 if __name__ == "__main__":

@@ -1,0 +1,17 @@
+// Lorvane — the suite's main menu.
+#include "ApplicationTitle.h"
+
+namespace {
+ShortString& Title() {
+    static ShortString title;
+    return title;
+}
+} // namespace
+
+void SetApplicationTitle(const ShortString& title) {
+    Title() = title;
+}
+
+const ShortString& ApplicationTitle() {
+    return Title();
+}
