@@ -24,7 +24,8 @@ SETUP_ROWS = {"Список обработчиков": 0, "INI-файл": 1}
 
 
 def start_and_show(world, program_dir, faketime=None):
-    program = world.start(os.path.join(program_dir, "lorvane"), faketime=faketime)
+    program = world.start(os.path.join(program_dir, "lorvane"), faketime=faketime,
+                          session_bus=True)
     window = world.wait_for_main_window(program)
     program.shown = time.monotonic()
     return program, window
@@ -117,7 +118,7 @@ def second_start(world):
     before = snapshot(directory)
     windows_before = {w.id for w in world.windows()}
     started = time.monotonic()
-    second = world.start(os.path.join(directory, "lorvane"))
+    second = world.start(os.path.join(directory, "lorvane"), session_bus=True)
     code = second.wait(1.0)
     took = time.monotonic() - started
     check(code is not None, "the second start still runs after a second")
@@ -149,7 +150,7 @@ def read_only_settings(world):
     with open(settings, "wb") as f:
         f.write(content)
     os.chmod(settings, 0o444)
-    program = world.start(os.path.join(directory, "lorvane"))
+    program = world.start(os.path.join(directory, "lorvane"), session_bus=True)
     box = world.wait_for_window(APPLICATION_TITLE, dialog=True, program=program)
     world.screenshot()
     box.close_politely()
@@ -174,7 +175,7 @@ def refused_directory(kind):
         os.makedirs(os.path.join(world.root, os.path.dirname(name)), exist_ok=True)
         directory = world.program_dir(name)
         before = snapshot(directory)
-        program = world.start(os.path.join(directory, "lorvane"))
+        program = world.start(os.path.join(directory, "lorvane"), session_bus=True)
         box = world.wait_for_window(APPLICATION_TITLE, dialog=True, program=program)
         world.screenshot()
         box.close_politely()
