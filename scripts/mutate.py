@@ -427,6 +427,7 @@ def main():
         print(f"mutate: {len(mutants)} changes")
         return 0
 
+    subprocess.run([os.path.join(TOP, "scripts", "deps.sh")], check=True)
     ws = Workspace(args.work, args.jobs)
     selection = Selection(ws, args.tests, args.binaries)
     originals = {}

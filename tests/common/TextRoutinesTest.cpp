@@ -238,6 +238,10 @@ TEST(NormalizeDirTest, BringsNamesIntoTheProgramsForm) {
         {"C:\\MUS\\", "C:\\MUS\\", true},
         {"d:", "D:\\", true},
         {"mus", "MUS\\", true},
+        {"a:", "A:\\", true},
+        {"z:\\lorvane", "Z:\\LORVANE\\", true},
+        {"@:", "@:\\", false},
+        {"[x", "[X\\", false},
         {"c:\\my dir ", "C:\\MY DIR\\", true},
         {"     ", "", true},
         {"", "", true},
@@ -377,21 +381,20 @@ TEST(FileFoundTest, OnlyAnExistingFileOfExactlyThatNameCounts) {
     WriteFile(dir.Path("S25.BMP"), "BM");
     fs::create_directory(dir.Path("Sub"));
     const std::string base = dir.Dos().Str();
+    // A name of the full 255 characters, which the routine's own buffer must hold with its zero.
+    const std::string longest = std::string(255 - base.size() - 4, 'L') + ".BMP";
+    WriteFile(dir.Path(longest), "BM");
 
     struct Case {
         std::string Name;
         bool Found;
     };
     const Case cases[] = {
-        {base + "S25.BMP", true},
-        {base + "s25.bmp", true},
-        {base + "Sub", false},
-        {base + "Sub\\", false},
-        {"", false},
-        {" " + base + "S25.BMP", false},
-        {base + "S25.BMP ", false},
-        {base + "S26.BMP", false},
-        {base + "S25.BMP" + std::string("\0x", 2), false},
+        {base + "S25.BMP", true},        {base + longest, true},
+        {base + "s25.bmp", true},        {base + "Sub", false},
+        {base + "Sub\\", false},         {"", false},
+        {" " + base + "S25.BMP", false}, {base + "S25.BMP ", false},
+        {base + "S26.BMP", false},       {base + "S25.BMP" + std::string("\0x", 2), false},
         {"C:\\S25.BMP", false},
     };
     for (const auto& c : cases) {
