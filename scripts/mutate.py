@@ -172,18 +172,26 @@ def function_bodies(masked_lines):
     '{'."""
     found = []
     for number, code in enumerate(masked_lines):
-        if not code or code[0] in " \t}#" or not code.rstrip().endswith("{"):
+        if not code or code[0] in " \t}#" or "(" not in code:
             continue
-        if "(" not in code or re.match(r"(namespace|struct|class|enum|union|extern)\b", code):
+        if re.match(r"(namespace|struct|class|enum|union|extern|using|typedef)\b", code):
+            continue
+        # A parameter list may go on over a few lines; the body opens on the last of them.
+        opening = number
+        while (opening < min(number + 4, len(masked_lines) - 1)
+               and not masked_lines[opening].rstrip().endswith(("{", ";"))):
+            opening += 1
+        if not masked_lines[opening].rstrip().endswith("{"):
             continue
         if re.match(r"\w[\w:]*::~?\w+\(", code):
             # A constructor or destructor: no type in front, nothing to return early from.
             head = code.split("(")[0]
             name = head.split("::")
             if len(name) >= 2 and name[-1].lstrip("~") == name[-2]:
-                found.append((number, True))
+                found.append((opening, True))
                 continue
-        found.append((number, re.match(r"(static\s+|inline\s+)*void\b", code) is not None))
+        returns_nothing = re.match(r"(static\s+|inline\s+)*void\b(?!\s*\*)", code) is not None
+        found.append((opening, returns_nothing))
     return found
 
 
@@ -454,7 +462,6 @@ def main():
                 with open(target, encoding="utf-8") as f:
                     originals[m.path] = f.read()
             tally = tallies[m.path]
-            tally.tried += 1
             current = m.path
             with open(target, "w", encoding="utf-8") as f:
                 f.write(m.text)
@@ -478,6 +485,7 @@ def main():
                 with open(target, "w", encoding="utf-8") as f:
                     f.write(originals[m.path])
                 current = None
+            tally.tried += 1
             print(f"[{number}/{len(mutants)}] {verdict:13} {m.where()}: {m.change()}", flush=True)
     except KeyboardInterrupt:
         interrupted = True
