@@ -277,12 +277,20 @@ def sync_tree(source, copy):
                 os.remove(os.path.join(copy, relative))
 
 
+def default_signals():
+    # A run started in the background inherits an ignored SIGINT and SIGQUIT; the tests check
+    # that the program under test leaves those signals as it found them, at their defaults.
+    for number in (signal.SIGINT, signal.SIGQUIT):
+        signal.signal(number, signal.SIG_DFL)
+
+
 def run(command, timeout, env=None, cwd=None, quiet=True):
     """Runs a command in a process group of its own; on timeout the whole group goes. Returns the
     exit code, or None on timeout."""
     out = subprocess.DEVNULL if quiet else None
     process = subprocess.Popen(command, cwd=cwd, env=env, stdout=out, stderr=out,
-                               stdin=subprocess.DEVNULL, start_new_session=True)
+                               stdin=subprocess.DEVNULL, start_new_session=True,
+                               preexec_fn=default_signals)
     try:
         return process.wait(timeout=timeout)
     except subprocess.TimeoutExpired:
@@ -370,12 +378,12 @@ class Selection:
                 return os.path.join(here, name)
         sys.exit(f"mutate: no test binary {name} in {self.ws.build}")
 
-    def run(self, timeout):
+    def run(self, timeout, quiet=True):
         """True when some test failed, False when all passed, None on timeout."""
         if self.pattern:
             code = run(["ctest", "--test-dir", self.ws.build, "-R", self.pattern, "-j",
                         str(self.ws.jobs), "--stop-on-failure", "--timeout", str(int(timeout))],
-                       timeout + 30, env=self.ws.environment())
+                       timeout + 30, env=self.ws.environment(), quiet=quiet)
             return None if code is None else code != 0
         deadline = time.monotonic() + timeout
         for command, environment in self.commands:
@@ -383,7 +391,7 @@ class Selection:
             if left <= 0:
                 return None
             code = run(command, left, env=self.ws.environment(environment),
-                       cwd=os.path.dirname(command[0]))
+                       cwd=os.path.dirname(command[0]), quiet=quiet)
             if code is None:
                 return None
             if code != 0:
@@ -452,6 +460,8 @@ def main():
         selection.discover()
         started = time.monotonic()
         if selection.run(3600) is not False:
+            # Once more with the tests' output, which shows why.
+            selection.run(3600, quiet=False)
             sys.exit("mutate: the selected tests fail on the unchanged tree")
         timeout = args.timeout or 3 * (time.monotonic() - started) + 10
         print(f"mutate: {len(mutants)} changes, tests limited to {timeout:.0f} s", flush=True)

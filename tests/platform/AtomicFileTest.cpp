@@ -5,10 +5,13 @@
 #include <cerrno>
 #include <csignal>
 #include <filesystem>
+#include <grp.h>
 #include <gtest/gtest.h>
+#include <set>
 #include <string>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -42,7 +45,7 @@ protected:
 TEST_F(AtomicFileTest, NewFileGetsTheModeTheUmaskAllows) {
     const mode_t saved = umask(027);
     const auto result = ReplaceFileContent(file, "[DIR]\r\n\0x"s);
-    umask(saved);
+    EXPECT_EQ(umask(saved), 027u) << "the call left another umask behind";
     ASSERT_EQ(result, ReplaceResult::Ok);
     EXPECT_EQ(ReadFile(file), "[DIR]\r\n\0x"s);
     EXPECT_EQ(StatOf(file).st_mode & 07777, 0640u);
@@ -83,6 +86,60 @@ TEST_F(AtomicFileTest, ReadOnlyFileIsRefusedAndUntouchedEvenWhenUnchanged) {
     EXPECT_EQ(StatOf(file).st_ino, inode);
     EXPECT_EQ(StatOf(file).st_mode & 07777, 0444u);
     EXPECT_EQ(Entries(dir.Host()), std::vector<std::string>{"S.INI"});
+}
+
+// Root is held to the mode bits of the class it falls in for each entry: owner, else group (its
+// own or a supplementary one), else others. Only root has that rule; the kernel decides for others.
+struct ClassCase {
+    const char* Name;
+    gid_t Group;            // of the file and its directory; 0 is root's own group
+    mode_t FileMode;        // the file belongs to nobody
+    mode_t DirMode;         // so does its directory
+    gid_t Supplementary;    // a supplementary group of the writer, or 0 for none
+    ReplaceResult Expected; // the writer is root
+};
+
+TEST_F(AtomicFileTest, RootIsHeldToTheModeBitsOfItsClass) {
+    if (geteuid() != 0) {
+        GTEST_SKIP() << "the class rule is root's; others get the kernel's answer";
+    }
+    constexpr uid_t nobody = 65534;
+    constexpr gid_t other = 4242;
+    const ClassCase cases[] = {
+        {"GroupMayWrite", 0, 0620, 0770, 0, ReplaceResult::Ok},
+        {"OnlyOthersMayWrite", 0, 0602, 0777, 0, ReplaceResult::NotWritable},
+        {"GroupDirectoryWithoutSearch", 0, 0666, 0767, 0, ReplaceResult::NotWritable},
+        {"GroupDirectoryWithoutWrite", 0, 0666, 0757, 0, ReplaceResult::NotWritable},
+        {"OthersMayWriteAForeignGroupsFile", other, 0602, 0707, 0, ReplaceResult::Ok},
+        {"AForeignGroupMayNotHelp", other, 0620, 0770, 0, ReplaceResult::NotWritable},
+        {"SupplementaryGroupMayWrite", other, 0620, 0770, other, ReplaceResult::Ok},
+        {"SupplementaryGroupMayNot", other, 0602, 0777, other, ReplaceResult::NotWritable},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const std::string sub = dir.Path(c.Name);
+        const std::string target = sub + "/S.INI";
+        ASSERT_EQ(mkdir(sub.c_str(), 0700), 0);
+        WriteFile(target, "old");
+        ASSERT_EQ(chown(target.c_str(), nobody, c.Group), 0);
+        ASSERT_EQ(chmod(target.c_str(), c.FileMode), 0);
+        ASSERT_EQ(chown(sub.c_str(), nobody, c.Group), 0);
+        ASSERT_EQ(chmod(sub.c_str(), c.DirMode), 0);
+        // The writer's groups are changed in a child, so that this process keeps its own.
+        const pid_t child = fork();
+        if (child == 0) {
+            const gid_t groups[] = {c.Supplementary};
+            if (setgroups(c.Supplementary != 0 ? 1 : 0, groups) != 0) {
+                _exit(100);
+            }
+            _exit(static_cast<int>(ReplaceFileContent(target, "new")));
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), static_cast<int>(c.Expected));
+        EXPECT_EQ(ReadFile(target), c.Expected == ReplaceResult::Ok ? "new" : "old");
+    }
 }
 
 TEST_F(AtomicFileTest, ReadOnlyDirectoryIsRefusedForNewAndExistingFiles) {
@@ -129,6 +186,28 @@ TEST_F(AtomicFileTest, FailedWriteLeavesOldFileAndNoTemporaryFile) {
     EXPECT_EQ(result, ReplaceResult::Failed);
     EXPECT_EQ(ReadFile(file), "old content");
     EXPECT_EQ(Entries(dir.Host()), std::vector<std::string>{"S.INI"});
+}
+
+// Descriptors the process has open, by number.
+std::set<int> OpenDescriptors() {
+    std::set<int> open;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+        open.insert(std::stoi(entry.path().filename().string()));
+    }
+    return open;
+}
+
+TEST_F(AtomicFileTest, ReadsAndWritesLeaveNoDescriptorOpen) {
+    WriteFile(file, "old");
+    ASSERT_EQ(mkfifo(dir.Path("FIFO").c_str(), 0666), 0);
+    std::string read;
+    const std::set<int> before = OpenDescriptors();
+    ASSERT_TRUE(ReadWholeFile(file, read));
+    EXPECT_FALSE(ReadWholeFile(dir.Path("FIFO"), read));
+    EXPECT_FALSE(ReadWholeFile(dir.Host(), read));
+    ASSERT_EQ(ReplaceFileContent(file, "new"), ReplaceResult::Ok);
+    ASSERT_EQ(ReplaceFileContent(dir.Path("NEW.INI"), "x"), ReplaceResult::Ok);
+    EXPECT_EQ(OpenDescriptors(), before);
 }
 
 TEST_F(AtomicFileTest, ReadWholeFileReadsBytesAndRefusesWhatHasNoEnd) {

@@ -131,6 +131,7 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"EmptyQuotes", "[DIR]\r\nFullNameMPlayer=\"\"\r\n", ""},
         ReadCase{"OtherLetterCaseWithoutFinalBreak", "[dir]\r\nFULLNAMEMPLAYER=x", "x"},
         ReadCase{"LineFeedOnly", "[DIR]\nFullNameMPlayer=x\n", "x"},
+        ReadCase{"EmptyFirstLine", "\n[DIR]\nFullNameMPlayer=x\n", "x"},
         ReadCase{"SemicolonInsideValueIsNoComment", "[DIR]\r\nFullNameMPlayer=a ; b\r\n", "a ; b"},
         ReadCase{"EqualsSignInsideValue", "[DIR]\r\nFullNameMPlayer=a=b\r\n", "a=b"},
         ReadCase{"CommentedKey", "[DIR]\r\n; FullNameMPlayer=x\r\n", "MPlayer.exe"},

@@ -164,6 +164,8 @@ TEST_F(WinExecTest, ReturnsTheOldFailureCodes) {
     WriteProgram(dir.Path("empty"), "");
     WriteProgram(dir.Path("badinterp.sh"), "#!/nonexistent/interpreter\n");
     WriteProgram(dir.Path("Game.exe"), std::string("MZ\x90\x00\x03\x00\x00\x00", 8));
+    // Only a name without an extension gets ".EXE".
+    WriteProgram(dir.Path("tool.sh.EXE"), Recorder);
     // Reading the head of a named pipe would block until someone writes to it.
     ASSERT_EQ(mkfifo(dir.Path("pipe").c_str(), 0755), 0);
     // No wine on this PATH.
@@ -184,12 +186,14 @@ TEST_F(WinExecTest, ReturnsTheOldFailureCodes) {
         // back as the code.
         {"badinterp.sh", 2},
         {"Game.exe", 11},
+        {"tool.sh", 2},
     };
     for (const auto& [name, code] : cases) {
         EXPECT_EQ(Start(Dos(dir, name)), code) << name;
     }
     EXPECT_EQ(WinExec("C:\\WINDOWS\\NOTEPAD.EXE", SW_SHOWNORMAL), 3);
     EXPECT_TRUE(RunsOf(dir.Path("noexec.sh")).empty());
+    EXPECT_TRUE(RunsOf(dir.Path("tool.sh.EXE")).empty());
 }
 
 TEST_F(WinExecTest, AWindowsProgramStartsThroughWineWithTheShowState) {
