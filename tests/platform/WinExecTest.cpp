@@ -223,6 +223,11 @@ TEST_F(WinExecTest, StartsNativeProgramsAndAssumesExeWithoutAnExtension) {
     WriteProgram(dir.Path("Tool.exe"), Recorder);
     ASSERT_GE(Start(Dos(dir, "TOOL first")), 32);
     EXPECT_EQ(WaitForRuns(dir.Path("Tool.exe"), 1), (std::vector<Argv>{{"first"}}));
+    // A dot in a directory's name is no extension of the program's.
+    fs::create_directory(dir.Path("v1.2"));
+    WriteProgram(dir.Path("v1.2/Tool.exe"), Recorder);
+    ASSERT_GE(Start(Dos(dir, "v1.2\\Tool")), 32);
+    EXPECT_EQ(WaitForRuns(dir.Path("v1.2/Tool.exe"), 1), (std::vector<Argv>{{}}));
 
     // An ELF program of the host, found by its DOS name.
     const auto touch = HostToDosPath(fs::canonical("/usr/bin/touch").string());
