@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <fcntl.h>
 #include <filesystem>
 #include <grp.h>
 #include <gtest/gtest.h>
@@ -15,6 +16,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "ChildProcess.h"
 #include "TempDir.h"
 
 using namespace std::string_literals;
@@ -221,13 +223,68 @@ TEST_F(AtomicFileTest, ReadWholeFileReadsBytesAndRefusesWhatHasNoEnd) {
     ASSERT_TRUE(ReadWholeFile(dir.Path("EMPTY"), read));
     EXPECT_EQ(read, "");
 
+    // A failed read hands back nothing of what the string held.
+    read = "stale";
     EXPECT_FALSE(ReadWholeFile(dir.Path("MISSING"), read));
     EXPECT_EQ(errno, ENOENT);
+    EXPECT_EQ(read, "");
     EXPECT_FALSE(ReadWholeFile(dir.Host(), read));
     EXPECT_EQ(errno, EISDIR);
     ASSERT_EQ(mkfifo(dir.Path("FIFO").c_str(), 0666), 0);
     EXPECT_FALSE(ReadWholeFile(dir.Path("FIFO"), read));
     EXPECT_FALSE(ReadWholeFile("/dev/zero", read));
+}
+
+// Files whose size says nothing of their content: those of /proc say 0 and yet have bytes, and
+// the process's own memory fails with EIO at address 0, after the open has succeeded.
+TEST(ReadWholeFileTest, ReadsPastTheSizeAndGivesNothingOnAReadError) {
+    std::string read;
+    ASSERT_TRUE(ReadWholeFile("/proc/self/cmdline", read));
+    EXPECT_GT(read.size(), 1u);
+    EXPECT_EQ(read, ReadFile("/proc/self/cmdline"));
+
+    read = "stale";
+    EXPECT_FALSE(ReadWholeFile("/proc/self/mem", read));
+    EXPECT_EQ(errno, EIO);
+    EXPECT_EQ(read, "");
+}
+
+// A program may be started with its standard input closed; the file it opens is then
+// descriptor 0, which is as good as any other and is closed again like any other.
+TEST_F(AtomicFileTest, DescriptorZeroIsAnOrdinaryDescriptor) {
+    WriteFile(file, "content");
+    const pid_t child = fork();
+    if (child == 0) {
+        close(STDIN_FILENO);
+        std::string read;
+        const bool ok = ReadWholeFile(file, read) && read == "content";
+        _exit(ok && fcntl(STDIN_FILENO, F_GETFD) == -1 ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
+// For a user other than root the kernel's answer is the whole answer.
+TEST_F(AtomicFileTest, AnOrdinaryUserGetsTheKernelsAnswer) {
+    const std::string sub = dir.Path("user");
+    ASSERT_EQ(mkdir(sub.c_str(), 0700), 0);
+    WriteFile(sub + "/W.INI", "old");
+    WriteFile(sub + "/R.INI", "old");
+    ASSERT_EQ(chmod((sub + "/R.INI").c_str(), 0444), 0);
+    if (geteuid() == 0) {
+        ASSERT_EQ(chmod(dir.Host().c_str(), 0755), 0);
+        for (const auto& path : {sub, sub + "/W.INI", sub + "/R.INI"}) {
+            ASSERT_EQ(chown(path.c_str(), 65534, 65534), 0);
+        }
+    }
+    EXPECT_EQ(RunUnprivileged([&sub] {
+                  return ReplaceFileContent(sub + "/W.INI", "new") == ReplaceResult::Ok &&
+                         ReplaceFileContent(sub + "/R.INI", "new") == ReplaceResult::NotWritable;
+              }),
+              0);
+    EXPECT_EQ(ReadFile(sub + "/W.INI"), "new");
+    EXPECT_EQ(ReadFile(sub + "/R.INI"), "old");
 }
 
 } // namespace
