@@ -6,6 +6,7 @@
 #include <csignal>
 #include <fcntl.h>
 #include <filesystem>
+#include <functional>
 #include <grp.h>
 #include <gtest/gtest.h>
 #include <set>
@@ -172,6 +173,15 @@ TEST_F(AtomicFileTest, WriteThroughSymbolicLinkReplacesTargetAndKeepsLink) {
     EXPECT_EQ(ReadFile(dir.Path("real.ini")), "new");
 }
 
+// Descriptors the process has open, by number.
+std::set<int> OpenDescriptors() {
+    std::set<int> open;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+        open.insert(std::stoi(entry.path().filename().string()));
+    }
+    return open;
+}
+
 // A file-size limit makes the write fail half-way, as a full disk does.
 TEST_F(AtomicFileTest, FailedWriteLeavesOldFileAndNoTemporaryFile) {
     WriteFile(file, "old content");
@@ -180,6 +190,7 @@ TEST_F(AtomicFileTest, FailedWriteLeavesOldFileAndNoTemporaryFile) {
     const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
     rlimit small = saved;
     small.rlim_cur = 64;
+    const std::set<int> descriptors = OpenDescriptors();
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
     const auto result = ReplaceFileContent(file, std::string(4096, 'n'));
     setrlimit(RLIMIT_FSIZE, &saved);
@@ -188,15 +199,76 @@ TEST_F(AtomicFileTest, FailedWriteLeavesOldFileAndNoTemporaryFile) {
     EXPECT_EQ(result, ReplaceResult::Failed);
     EXPECT_EQ(ReadFile(file), "old content");
     EXPECT_EQ(Entries(dir.Host()), std::vector<std::string>{"S.INI"});
+    EXPECT_EQ(OpenDescriptors(), descriptors);
 }
 
-// Descriptors the process has open, by number.
-std::set<int> OpenDescriptors() {
-    std::set<int> open;
-    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
-        open.insert(std::stoi(entry.path().filename().string()));
+// Runs a check in a child process; its result is the child's exit code.
+int InChild(const std::function<bool()>& check) {
+    const pid_t child = fork();
+    if (child == 0) {
+        _exit(check() ? 0 : 1);
     }
-    return open;
+    int status = 0;
+    EXPECT_EQ(waitpid(child, &status, 0), child);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 2;
+}
+
+// Without a descriptor to spare no temporary file can be made: the write failed, and the
+// file itself is not at fault.
+TEST_F(AtomicFileTest, NoDescriptorLeftIsAFailureNotAProtection) {
+    WriteFile(file, "old");
+    EXPECT_EQ(InChild([this] {
+                  const int lowest = open("/dev/null", O_RDONLY);
+                  close(lowest);
+                  rlimit none{};
+                  getrlimit(RLIMIT_NOFILE, &none);
+                  none.rlim_cur = static_cast<rlim_t>(lowest);
+                  return setrlimit(RLIMIT_NOFILE, &none) == 0 &&
+                         ReplaceFileContent(file, "new content") == ReplaceResult::Failed;
+              }),
+              0);
+    EXPECT_EQ(ReadFile(file), "old");
+    EXPECT_EQ(Entries(dir.Host()), std::vector<std::string>{"S.INI"});
+}
+
+// The new file keeps the old one's owner and group where the writer may give them: root always,
+// another user the group when it is one of theirs.
+TEST_F(AtomicFileTest, OwnerAndGroupAreKeptWhereTheWriterMay) {
+    if (geteuid() != 0) {
+        GTEST_SKIP() << "only root can hand files to other users";
+    }
+    constexpr uid_t nobody = 65534;
+    constexpr gid_t shared = 4242;
+    ASSERT_EQ(chmod(dir.Host().c_str(), 0755), 0);
+    const std::string byRoot = dir.Path("root");
+    const std::string byUser = dir.Path("user");
+    for (const auto& sub : {byRoot, byUser}) {
+        ASSERT_EQ(mkdir(sub.c_str(), 0775), 0);
+        ASSERT_EQ(chown(sub.c_str(), 0, shared), 0);
+        ASSERT_EQ(chmod(sub.c_str(), 0775), 0);
+        WriteFile(sub + "/S.INI", "old");
+        ASSERT_EQ(chmod((sub + "/S.INI").c_str(), 0664), 0);
+    }
+    ASSERT_EQ(chown((byRoot + "/S.INI").c_str(), nobody, shared), 0);
+    // Root is held to the bits of others here.
+    ASSERT_EQ(chmod((byRoot + "/S.INI").c_str(), 0666), 0);
+    ASSERT_EQ(chown((byUser + "/S.INI").c_str(), 0, shared), 0);
+
+    ASSERT_EQ(ReplaceFileContent(byRoot + "/S.INI", "new"), ReplaceResult::Ok);
+    EXPECT_EQ(InChild([&byUser] {
+                  const gid_t groups[] = {shared};
+                  return setgroups(1, groups) == 0 && setgid(nobody) == 0 && setuid(nobody) == 0 &&
+                         ReplaceFileContent(byUser + "/S.INI", "new") == ReplaceResult::Ok;
+              }),
+              0);
+
+    const struct stat rewrittenByRoot = StatOf(byRoot + "/S.INI");
+    EXPECT_EQ(rewrittenByRoot.st_uid, nobody);
+    EXPECT_EQ(rewrittenByRoot.st_gid, shared);
+    const struct stat rewrittenByUser = StatOf(byUser + "/S.INI");
+    EXPECT_EQ(rewrittenByUser.st_uid, nobody);
+    EXPECT_EQ(rewrittenByUser.st_gid, shared);
+    EXPECT_EQ(ReadFile(byUser + "/S.INI"), "new");
 }
 
 TEST_F(AtomicFileTest, ReadsAndWritesLeaveNoDescriptorOpen) {
@@ -257,7 +329,10 @@ TEST_F(AtomicFileTest, DescriptorZeroIsAnOrdinaryDescriptor) {
     if (child == 0) {
         close(STDIN_FILENO);
         std::string read;
-        const bool ok = ReadWholeFile(file, read) && read == "content";
+        const bool ok = ReadWholeFile(file, read) && read == "content" &&
+                        fcntl(STDIN_FILENO, F_GETFD) == -1 &&
+                        ReplaceFileContent(file, "new") == ReplaceResult::Ok &&
+                        ReadWholeFile(file, read) && read == "new";
         _exit(ok && fcntl(STDIN_FILENO, F_GETFD) == -1 ? 0 : 1);
     }
     int status = 0;
