@@ -158,6 +158,13 @@ TEST(ProfileReadRuleTest, CyrillicNamesMatchByTheUpperCaseRule) {
     EXPECT_EQ(ProfileRead(Cp1251Literal("[і]\r\nk=1\r\n"), Cp1251Literal("І"), "k", "d"), "d");
 }
 
+TEST(ProfileReadRuleTest, NamesAskedForLoseTheirBlanks) {
+    const std::string file = "[DIR]\r\nk=1\r\n";
+    EXPECT_EQ(ProfileRead(file, " DIR\t", " k ", "d"), "1");
+    EXPECT_EQ(ProfileWrite(file, " DIR\t", " k ", "2"), "[DIR]\r\nk=2\r\n");
+    EXPECT_EQ(ProfileWrite("", " DIR ", " k ", "2"), "[DIR]\r\nk=2\r\n");
+}
+
 TEST(ProfileReadRuleTest, DefaultLosesTrailingBlanks) {
     EXPECT_EQ(ProfileRead("", "DIR", "k", "  a b  "), "  a b");
     EXPECT_EQ(ProfileRead("", "DIR", "k", "   "), "");

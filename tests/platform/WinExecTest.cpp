@@ -250,13 +250,17 @@ TEST_F(WinExecTest, BlanksInNamesNeverStartAShorterPlantedProgram) {
     const std::string twoWords = dir.Path("My Programs/Two Words.sh");
     const std::string planted = dir.Path("My");
     const std::string plantedInside = dir.Path("My Programs/Two");
-    for (const auto& program : {intended, twoWords, planted, plantedInside}) {
+    // A directory name may end in a blank, right before its separator.
+    fs::create_directory(dir.Path("Ends "));
+    const std::string behindTrailingBlank = dir.Path("Ends /prog.sh");
+    for (const auto& program : {intended, twoWords, planted, plantedInside, behindTrailingBlank}) {
         WriteProgram(program, Recorder);
     }
 
     EXPECT_GE(Start(Dos(dir, "My Programs\\prog.sh")), 32);
     EXPECT_GE(Start(Dos(dir, "My Programs\\prog.sh one two")), 32);
     EXPECT_GE(Start(Dos(dir, "My Programs\\Two Words.sh")), 32);
+    EXPECT_GE(Start(Dos(dir, "Ends \\prog.sh arg")), 32);
     // With the intended program missing the start fails; it never falls back to "My".
     EXPECT_EQ(Start(Dos(dir, "My Programs\\absent.sh")), 2);
     EXPECT_EQ(Start(Dos(dir, "My Programs\\Gone\\absent.sh")), 3);
@@ -265,6 +269,7 @@ TEST_F(WinExecTest, BlanksInNamesNeverStartAShorterPlantedProgram) {
     std::sort(runs.begin(), runs.end());
     EXPECT_EQ(runs, (std::vector<Argv>{{}, {"one", "two"}}));
     EXPECT_EQ(WaitForRuns(twoWords, 1), (std::vector<Argv>{{}}));
+    EXPECT_EQ(WaitForRuns(behindTrailingBlank, 1), (std::vector<Argv>{{"arg"}}));
     EXPECT_TRUE(RunsOf(planted).empty());
     EXPECT_TRUE(RunsOf(plantedInside).empty());
 }
