@@ -117,6 +117,8 @@ TEST_F(AtomicFileTest, RootIsHeldToTheModeBitsOfItsClass) {
         {"AForeignGroupMayNotHelp", other, 0620, 0770, 0, ReplaceResult::NotWritable},
         {"SupplementaryGroupMayWrite", other, 0620, 0770, other, ReplaceResult::Ok},
         {"SupplementaryGroupMayNot", other, 0602, 0777, other, ReplaceResult::NotWritable},
+        {"AnotherSupplementaryGroupMayNotHelp", other, 0620, 0770, other + 1,
+         ReplaceResult::NotWritable},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -135,12 +137,13 @@ TEST_F(AtomicFileTest, RootIsHeldToTheModeBitsOfItsClass) {
             if (setgroups(c.Supplementary != 0 ? 1 : 0, groups) != 0) {
                 _exit(100);
             }
-            _exit(static_cast<int>(ReplaceFileContent(target, "new")));
+            // Apart from the codes of a child that failed in another way (1 for a sanitizer).
+            _exit(10 + static_cast<int>(ReplaceFileContent(target, "new")));
         }
         int status = 0;
         ASSERT_EQ(waitpid(child, &status, 0), child);
         ASSERT_TRUE(WIFEXITED(status));
-        EXPECT_EQ(WEXITSTATUS(status), static_cast<int>(c.Expected));
+        EXPECT_EQ(WEXITSTATUS(status), 10 + static_cast<int>(c.Expected));
         EXPECT_EQ(ReadFile(target), c.Expected == ReplaceResult::Ok ? "new" : "old");
     }
 }
