@@ -11,6 +11,7 @@ cd "$top"
 
 timings=()
 passed=0
+skipped=0
 failed=0
 runtime=$(mktemp -d)
 chmod 700 "$runtime"
@@ -29,7 +30,8 @@ step() {
     echo "== $name: ${took} s"
 }
 
-# ctest, with its closing counts added to the totals.
+# ctest, with its closing counts added to the totals. ctest counts a skipped test as passed in its
+# closing line and names it only in its list of tests that did not run; the totals keep it apart.
 tests() {
     local preset=$1
     local status=0
@@ -39,7 +41,10 @@ tests() {
     if [ -n "$summary" ]; then
         local bad all
         read -r bad _ _ _ _ all <<<"$summary"
-        passed=$((passed + all - bad))
+        local skips
+        skips=$(grep -cE '^\s+[0-9]+ - .+ \(Skipped\)$' "$logs/$preset.log" || true)
+        passed=$((passed + all - bad - skips))
+        skipped=$((skipped + skips))
         failed=$((failed + bad))
     fi
     return "$status"
@@ -63,7 +68,7 @@ finish() {
     local status=$?
     echo "Timings:"
     printf '%s\n' "${timings[@]}"
-    echo "total: ${passed} passed, ${failed} failed"
+    echo "total: ${passed} passed, ${skipped} skipped, ${failed} failed"
     rm -rf "$runtime" "$logs"
     exit "$status"
 }

@@ -2,15 +2,14 @@
 #include "Settings.h"
 
 #include <cctype>
-#include <functional>
 #include <gtest/gtest.h>
 #include <optional>
 #include <random>
 #include <string>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
+#include "ChildProcess.h"
 #include "Encoding.h"
 #include "PlatformError.h"
 #include "SharedState.h"
@@ -229,24 +228,6 @@ TEST_F(SettingsTest, UnwritablePlacesRaiseWithoutCreatingOrLosingAnything) {
     } catch (const PlatformError& error) {
         EXPECT_EQ(std::string(error.what()), "Unable to write to C:\\APPS\\Lorvane.INI");
     }
-}
-
-// Runs a check as a user without root's override of the mode bits: as the running user when that
-// is not root, else in a child process that becomes "nobody". The check's result is the exit code.
-int RunUnprivileged(const std::function<bool()>& check) {
-    if (geteuid() != 0) {
-        return check() ? 0 : 1;
-    }
-    const pid_t child = fork();
-    if (child == 0) {
-        if (setgid(65534) != 0 || setuid(65534) != 0) {
-            _exit(2);
-        }
-        _exit(check() ? 0 : 1);
-    }
-    int status = 0;
-    waitpid(child, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 3;
 }
 
 TEST_F(SettingsTest, FileThatCannotBeReadIsNotReplaced) {

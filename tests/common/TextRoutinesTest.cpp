@@ -11,6 +11,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "ChildProcess.h"
 #include "Encoding.h"
 #include "TempDir.h"
 
@@ -155,82 +156,74 @@ std::set<std::string> Tree(const std::string& hostDir) {
     return entries;
 }
 
-// The host path of a DOS name inside the temporary directory, for the ASCII names of these tests.
-std::string HostOf(const TempDir& dir, const std::string& dosTail) {
-    std::string tail = dosTail;
-    std::replace(tail.begin(), tail.end(), '\\', '/');
-    return dir.Path(tail);
-}
+struct RootCase {
+    const char* Name;
+    std::vector<std::string> Before; // host entries made first; "file:" marks a file
+    std::string Path;
+    bool Result;
+    std::set<std::string> After;
+};
 
-TEST(ForceDirPathTest, CreatesNewDirectoriesAndCountsExistingOnesAsFailures) {
-    TempDir dir;
-    // The temporary directory and its parents exist already, so their attempts fail; the walk
-    // goes on past them and makes the new ones.
-    EXPECT_FALSE(ForceDirPath(dir.Dos() + "MUS\\MIDI\\"));
-    EXPECT_EQ(Tree(dir.Host()), (std::set<std::string>{"MUS", "MUS/MIDI"}));
-
-    EXPECT_FALSE(ForceDirPath(dir.Dos() + "MUS\\MIDI\\"));
-    EXPECT_EQ(Tree(dir.Host()), (std::set<std::string>{"MUS", "MUS/MIDI"}));
-}
-
-TEST(ForceDirPathTest, UpperCasedDataDirectoryMakesItsDataDirectoriesInTheRealOne) {
-    TempDir dir;
-    ShortString dataDir = dir.Dos();
-    NormalizeDir(dataDir);
-    for (const char* sub : {"MIDI\\", "PHOTO\\", "TEXT\\"}) {
-        ForceDirPath(dataDir + sub);
+// A path of the given length on drive Z:, as LongPath makes them, and every directory along it.
+RootCase LongRootCase(const char* name, int length) {
+    std::string path = LongPath(length, false);
+    path[0] = 'Z';
+    std::string host = path.substr(3);
+    std::replace(host.begin(), host.end(), '\\', '/');
+    std::set<std::string> tree{host};
+    for (std::size_t at = host.find('/'); at != std::string::npos; at = host.find('/', at + 1)) {
+        tree.insert(host.substr(0, at));
     }
-    EXPECT_EQ(Tree(dir.Host()), (std::set<std::string>{"MIDI", "PHOTO", "TEXT"}));
+    return {name, {}, path, true, tree};
 }
 
-TEST(ForceDirPathTest, DoubledBackslashEndsTheWalk) {
-    TempDir dir;
-    EXPECT_FALSE(ForceDirPath(dir.Dos() + "A\\\\B\\"));
-    EXPECT_EQ(Tree(dir.Host()), (std::set<std::string>{"A"}));
-}
-
-TEST(ForceDirPathTest, PathFromTheRootOfTheCurrentDriveCreatesNothing) {
-    TempDir dir;
-    const ShortString fromRoot(dir.Dos().View().substr(2));
-    ASSERT_EQ(fromRoot[1], '\\');
-    EXPECT_TRUE(ForceDirPath(fromRoot + "X\\"));
-    EXPECT_TRUE(ForceDirPath(ShortString("\\\\SERVER\\SHARE\\X\\")));
-    EXPECT_TRUE(Tree(dir.Host()).empty());
-}
-
-TEST(ForceDirPathTest, RelativePathsCreateNothing) {
-    TempDir dir;
-    const fs::path old = fs::current_path();
-    fs::current_path(dir.Host());
-    const bool shortOnes = ForceDirPath(ShortString("A\\B\\"));
-    const bool musMidi = ForceDirPath(ShortString("MUS\\MIDI\\"));
-    fs::current_path(old);
-
-    EXPECT_TRUE(shortOnes);
-    EXPECT_FALSE(musMidi);
-    EXPECT_TRUE(Tree(dir.Host()).empty());
-}
-
-TEST(ForceDirPathTest, TrailingBackslashMakesNoDifference) {
-    TempDir with;
-    TempDir without;
-    EXPECT_EQ(ForceDirPath(with.Dos() + "P\\Q\\"), ForceDirPath(without.Dos() + "P\\Q"));
-    EXPECT_EQ(Tree(with.Host()), (std::set<std::string>{"P", "P/Q"}));
-    EXPECT_EQ(Tree(without.Host()), Tree(with.Host()));
-}
-
-TEST(ForceDirPathTest, LongestPathsReachTheirLastComponent) {
-    for (const int length : {254, 255}) {
-        TempDir dir;
-        const ShortString base = dir.Dos();
-        const int tailLength = length - base.Length();
-        ASSERT_GT(tailLength, 20);
-        // The long tail with its drive cut off: eight-character components behind the base.
-        const std::string tail = LongPath(tailLength + 3, false).substr(3);
-        ASSERT_EQ(static_cast<int>(base.Length() + tail.size()), length);
-
-        EXPECT_FALSE(ForceDirPath(base + tail));
-        EXPECT_TRUE(IsDirectory(HostOf(dir, tail))) << length;
+// Each case runs with the root directory, drive Z:, a fresh directory of the test's own, since
+// only there can every directory of an absolute path be new: anywhere else the parents of the
+// test's directory exist already, and every result would be false whatever ForceDirPath did.
+TEST(ForceDirPathTest, InAFreshRootOnlyNewDirectoriesGiveTrue) {
+    const RootCase cases[] = {
+        {"AllNew", {}, "Z:\\MUS\\MIDI\\", true, {"MUS", "MUS/MIDI"}},
+        {"AllNewWithoutTrailingBackslash", {}, "Z:\\MUS\\MIDI", true, {"MUS", "MUS/MIDI"}},
+        {"FourCharacterPrefixIsMade", {}, "Z:\\A\\B\\", true, {"A", "A/B"}},
+        {"AllExist", {"MUS", "MUS/MIDI"}, "Z:\\MUS\\MIDI\\", false, {"MUS", "MUS/MIDI"}},
+        {"AnExistingParentFailsAndTheWalkGoesOn",
+         {"MUS"},
+         "Z:\\MUS\\MIDI\\",
+         false,
+         {"MUS", "MUS/MIDI"}},
+        {"DoubledBackslashTriesTheNewPrefixTwice", {}, "Z:\\A\\\\B\\", false, {"A"}},
+        {"FileInTheWay", {"file:F"}, "Z:\\F\\X\\", false, {"F"}},
+        {"DriveRootAlone", {}, "Z:\\", true, {}},
+        LongRootCase("Path254", 254),
+        LongRootCase("Path255", 255),
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TempDir root;
+        const auto seen = RunInRoot(root.Host(), [&c] {
+            for (const auto& entry : c.Before) {
+                if (entry.starts_with("file:")) {
+                    WriteFile("/" + entry.substr(5), "x");
+                } else {
+                    fs::create_directory("/" + entry);
+                }
+            }
+            const bool result = ForceDirPath(ShortString(c.Path));
+            std::string text = result ? "true" : "false";
+            for (const auto& entry : Tree("/")) {
+                text += " " + entry;
+            }
+            return text;
+        });
+        if (!seen) {
+            GTEST_SKIP()
+                << "this host lets the test change neither its root nor its user namespace";
+        }
+        std::string expected = c.Result ? "true" : "false";
+        for (const auto& entry : c.After) {
+            expected += " " + entry;
+        }
+        EXPECT_EQ(*seen, expected);
     }
 }
 
@@ -245,6 +238,10 @@ TEST(NormalizeDirTest, BringsNamesIntoTheProgramsForm) {
         {"C:\\MUS\\", "C:\\MUS\\", true},
         {"d:", "D:\\", true},
         {"mus", "MUS\\", true},
+        {"a:", "A:\\", true},
+        {"z:\\lorvane", "Z:\\LORVANE\\", true},
+        {"@:", "@:\\", false},
+        {"[x", "[X\\", false},
         {"c:\\my dir ", "C:\\MY DIR\\", true},
         {"     ", "", true},
         {"", "", true},
@@ -343,12 +340,23 @@ TEST(UpperRusTest, UpperCasesEveryPositionAndKeepsTheLength) {
     }
     ShortString every(all);
     UpperRus(every);
-    ASSERT_EQ(every.Length(), 255);
-    for (int pos = 1; pos <= 255; ++pos) {
-        unsigned char c = static_cast<unsigned char>(pos);
-        UpCaseRus(c);
-        EXPECT_EQ(every[pos], c) << "position " << pos;
+    // Every code from 1 to 255 at its own position: the runs that stay, and the letters written
+    // out as they must come back.
+    std::string expected;
+    for (int code = 1; code < 'a'; ++code) {
+        expected += static_cast<char>(code);
     }
+    expected += "ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+    for (int code = 'z' + 1; code < 184; ++code) {
+        expected += static_cast<char>(code);
+    }
+    expected += Cp1251Literal("Ё");
+    for (int code = 185; code < 224; ++code) {
+        expected += static_cast<char>(code);
+    }
+    expected += Cp1251Literal("АБВГДЕЖЗИЙКЛМНОПРСТУФХЦЧШЩЪЫЬЭЮЯ");
+    ASSERT_EQ(expected.size(), 255u);
+    EXPECT_EQ(every, expected);
 }
 
 TEST(PasToPCharTest, CopiesExactlyTheCharactersAndOneZero) {
@@ -373,21 +381,20 @@ TEST(FileFoundTest, OnlyAnExistingFileOfExactlyThatNameCounts) {
     WriteFile(dir.Path("S25.BMP"), "BM");
     fs::create_directory(dir.Path("Sub"));
     const std::string base = dir.Dos().Str();
+    // A name of the full 255 characters, which the routine's own buffer must hold with its zero.
+    const std::string longest = std::string(255 - base.size() - 4, 'L') + ".BMP";
+    WriteFile(dir.Path(longest), "BM");
 
     struct Case {
         std::string Name;
         bool Found;
     };
     const Case cases[] = {
-        {base + "S25.BMP", true},
-        {base + "s25.bmp", true},
-        {base + "Sub", false},
-        {base + "Sub\\", false},
-        {"", false},
-        {" " + base + "S25.BMP", false},
-        {base + "S25.BMP ", false},
-        {base + "S26.BMP", false},
-        {base + "S25.BMP" + std::string("\0x", 2), false},
+        {base + "S25.BMP", true},        {base + longest, true},
+        {base + "s25.bmp", true},        {base + "Sub", false},
+        {base + "Sub\\", false},         {"", false},
+        {" " + base + "S25.BMP", false}, {base + "S25.BMP ", false},
+        {base + "S26.BMP", false},       {base + "S25.BMP" + std::string("\0x", 2), false},
         {"C:\\S25.BMP", false},
     };
     for (const auto& c : cases) {

@@ -4,14 +4,20 @@
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <fcntl.h>
 #include <filesystem>
+#include <functional>
+#include <grp.h>
 #include <gtest/gtest.h>
+#include <set>
 #include <string>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
+#include "ChildProcess.h"
 #include "TempDir.h"
 
 using namespace std::string_literals;
@@ -42,7 +48,7 @@ protected:
 TEST_F(AtomicFileTest, NewFileGetsTheModeTheUmaskAllows) {
     const mode_t saved = umask(027);
     const auto result = ReplaceFileContent(file, "[DIR]\r\n\0x"s);
-    umask(saved);
+    EXPECT_EQ(umask(saved), 027u) << "the call left another umask behind";
     ASSERT_EQ(result, ReplaceResult::Ok);
     EXPECT_EQ(ReadFile(file), "[DIR]\r\n\0x"s);
     EXPECT_EQ(StatOf(file).st_mode & 07777, 0640u);
@@ -85,6 +91,63 @@ TEST_F(AtomicFileTest, ReadOnlyFileIsRefusedAndUntouchedEvenWhenUnchanged) {
     EXPECT_EQ(Entries(dir.Host()), std::vector<std::string>{"S.INI"});
 }
 
+// Root is held to the mode bits of the class it falls in for each entry: owner, else group (its
+// own or a supplementary one), else others. Only root has that rule; the kernel decides for others.
+struct ClassCase {
+    const char* Name;
+    gid_t Group;            // of the file and its directory; 0 is root's own group
+    mode_t FileMode;        // the file belongs to nobody
+    mode_t DirMode;         // so does its directory
+    gid_t Supplementary;    // a supplementary group of the writer, or 0 for none
+    ReplaceResult Expected; // the writer is root
+};
+
+TEST_F(AtomicFileTest, RootIsHeldToTheModeBitsOfItsClass) {
+    if (geteuid() != 0) {
+        GTEST_SKIP() << "the class rule is root's; others get the kernel's answer";
+    }
+    constexpr uid_t nobody = 65534;
+    constexpr gid_t other = 4242;
+    const ClassCase cases[] = {
+        {"GroupMayWrite", 0, 0620, 0770, 0, ReplaceResult::Ok},
+        {"OnlyOthersMayWrite", 0, 0602, 0777, 0, ReplaceResult::NotWritable},
+        {"GroupDirectoryWithoutSearch", 0, 0666, 0767, 0, ReplaceResult::NotWritable},
+        {"GroupDirectoryWithoutWrite", 0, 0666, 0757, 0, ReplaceResult::NotWritable},
+        {"OthersMayWriteAForeignGroupsFile", other, 0602, 0707, 0, ReplaceResult::Ok},
+        {"AForeignGroupMayNotHelp", other, 0620, 0770, 0, ReplaceResult::NotWritable},
+        {"SupplementaryGroupMayWrite", other, 0620, 0770, other, ReplaceResult::Ok},
+        {"SupplementaryGroupMayNot", other, 0602, 0777, other, ReplaceResult::NotWritable},
+        {"AnotherSupplementaryGroupMayNotHelp", other, 0620, 0770, other + 1,
+         ReplaceResult::NotWritable},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const std::string sub = dir.Path(c.Name);
+        const std::string target = sub + "/S.INI";
+        ASSERT_EQ(mkdir(sub.c_str(), 0700), 0);
+        WriteFile(target, "old");
+        ASSERT_EQ(chown(target.c_str(), nobody, c.Group), 0);
+        ASSERT_EQ(chmod(target.c_str(), c.FileMode), 0);
+        ASSERT_EQ(chown(sub.c_str(), nobody, c.Group), 0);
+        ASSERT_EQ(chmod(sub.c_str(), c.DirMode), 0);
+        // The writer's groups are changed in a child, so that this process keeps its own.
+        const pid_t child = fork();
+        if (child == 0) {
+            const gid_t groups[] = {c.Supplementary};
+            if (setgroups(c.Supplementary != 0 ? 1 : 0, groups) != 0) {
+                _exit(100);
+            }
+            // Apart from the codes of a child that failed in another way (1 for a sanitizer).
+            _exit(10 + static_cast<int>(ReplaceFileContent(target, "new")));
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 10 + static_cast<int>(c.Expected));
+        EXPECT_EQ(ReadFile(target), c.Expected == ReplaceResult::Ok ? "new" : "old");
+    }
+}
+
 TEST_F(AtomicFileTest, ReadOnlyDirectoryIsRefusedForNewAndExistingFiles) {
     WriteFile(file, "kept");
     ASSERT_EQ(chmod(dir.Host().c_str(), 0555), 0);
@@ -113,6 +176,15 @@ TEST_F(AtomicFileTest, WriteThroughSymbolicLinkReplacesTargetAndKeepsLink) {
     EXPECT_EQ(ReadFile(dir.Path("real.ini")), "new");
 }
 
+// Descriptors the process has open, by number.
+std::set<int> OpenDescriptors() {
+    std::set<int> open;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+        open.insert(std::stoi(entry.path().filename().string()));
+    }
+    return open;
+}
+
 // A file-size limit makes the write fail half-way, as a full disk does.
 TEST_F(AtomicFileTest, FailedWriteLeavesOldFileAndNoTemporaryFile) {
     WriteFile(file, "old content");
@@ -121,6 +193,7 @@ TEST_F(AtomicFileTest, FailedWriteLeavesOldFileAndNoTemporaryFile) {
     const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
     rlimit small = saved;
     small.rlim_cur = 64;
+    const std::set<int> descriptors = OpenDescriptors();
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
     const auto result = ReplaceFileContent(file, std::string(4096, 'n'));
     setrlimit(RLIMIT_FSIZE, &saved);
@@ -129,6 +202,89 @@ TEST_F(AtomicFileTest, FailedWriteLeavesOldFileAndNoTemporaryFile) {
     EXPECT_EQ(result, ReplaceResult::Failed);
     EXPECT_EQ(ReadFile(file), "old content");
     EXPECT_EQ(Entries(dir.Host()), std::vector<std::string>{"S.INI"});
+    EXPECT_EQ(OpenDescriptors(), descriptors);
+}
+
+// Runs a check in a child process; its result is the child's exit code.
+int InChild(const std::function<bool()>& check) {
+    const pid_t child = fork();
+    if (child == 0) {
+        _exit(check() ? 0 : 1);
+    }
+    int status = 0;
+    EXPECT_EQ(waitpid(child, &status, 0), child);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 2;
+}
+
+// Without a descriptor to spare no temporary file can be made: the write failed, and the
+// file itself is not at fault.
+TEST_F(AtomicFileTest, NoDescriptorLeftIsAFailureNotAProtection) {
+    WriteFile(file, "old");
+    EXPECT_EQ(InChild([this] {
+                  const int lowest = open("/dev/null", O_RDONLY);
+                  close(lowest);
+                  rlimit none{};
+                  getrlimit(RLIMIT_NOFILE, &none);
+                  none.rlim_cur = static_cast<rlim_t>(lowest);
+                  return setrlimit(RLIMIT_NOFILE, &none) == 0 &&
+                         ReplaceFileContent(file, "new content") == ReplaceResult::Failed;
+              }),
+              0);
+    EXPECT_EQ(ReadFile(file), "old");
+    EXPECT_EQ(Entries(dir.Host()), std::vector<std::string>{"S.INI"});
+}
+
+// The new file keeps the old one's owner and group where the writer may give them: root always,
+// another user the group when it is one of theirs.
+TEST_F(AtomicFileTest, OwnerAndGroupAreKeptWhereTheWriterMay) {
+    if (geteuid() != 0) {
+        GTEST_SKIP() << "only root can hand files to other users";
+    }
+    constexpr uid_t nobody = 65534;
+    constexpr gid_t shared = 4242;
+    ASSERT_EQ(chmod(dir.Host().c_str(), 0755), 0);
+    const std::string byRoot = dir.Path("root");
+    const std::string byUser = dir.Path("user");
+    for (const auto& sub : {byRoot, byUser}) {
+        ASSERT_EQ(mkdir(sub.c_str(), 0775), 0);
+        ASSERT_EQ(chown(sub.c_str(), 0, shared), 0);
+        ASSERT_EQ(chmod(sub.c_str(), 0775), 0);
+        WriteFile(sub + "/S.INI", "old");
+        ASSERT_EQ(chmod((sub + "/S.INI").c_str(), 0664), 0);
+    }
+    ASSERT_EQ(chown((byRoot + "/S.INI").c_str(), nobody, shared), 0);
+    // Root is held to the bits of others here.
+    ASSERT_EQ(chmod((byRoot + "/S.INI").c_str(), 0666), 0);
+    ASSERT_EQ(chown((byUser + "/S.INI").c_str(), 0, shared), 0);
+
+    ASSERT_EQ(ReplaceFileContent(byRoot + "/S.INI", "new"), ReplaceResult::Ok);
+    EXPECT_EQ(InChild([&byUser] {
+                  const gid_t groups[] = {shared};
+                  return setgroups(1, groups) == 0 && setgid(nobody) == 0 && setuid(nobody) == 0 &&
+                         ReplaceFileContent(byUser + "/S.INI", "new") == ReplaceResult::Ok;
+              }),
+              0);
+
+    const struct stat rewrittenByRoot = StatOf(byRoot + "/S.INI");
+    EXPECT_EQ(rewrittenByRoot.st_uid, nobody);
+    EXPECT_EQ(rewrittenByRoot.st_gid, shared);
+    const struct stat rewrittenByUser = StatOf(byUser + "/S.INI");
+    EXPECT_EQ(rewrittenByUser.st_uid, nobody);
+    EXPECT_EQ(rewrittenByUser.st_gid, shared);
+    EXPECT_EQ(ReadFile(byUser + "/S.INI"), "new");
+}
+
+TEST_F(AtomicFileTest, ReadsAndWritesLeaveNoDescriptorOpen) {
+    WriteFile(file, "old");
+    ASSERT_EQ(mkfifo(dir.Path("FIFO").c_str(), 0666), 0);
+    std::string read;
+    const std::set<int> before = OpenDescriptors();
+    ASSERT_TRUE(ReadWholeFile(file, read));
+    EXPECT_FALSE(ReadWholeFile(dir.Path("FIFO"), read));
+    EXPECT_FALSE(ReadWholeFile(dir.Host(), read));
+    ASSERT_EQ(ReplaceFileContent(file, "new"), ReplaceResult::Ok);
+    ASSERT_EQ(ReplaceFileContent(dir.Path("NEW.INI"), "x"), ReplaceResult::Ok);
+    EXPECT_EQ(OpenDescriptors(), before);
 }
 
 TEST_F(AtomicFileTest, ReadWholeFileReadsBytesAndRefusesWhatHasNoEnd) {
@@ -142,13 +298,71 @@ TEST_F(AtomicFileTest, ReadWholeFileReadsBytesAndRefusesWhatHasNoEnd) {
     ASSERT_TRUE(ReadWholeFile(dir.Path("EMPTY"), read));
     EXPECT_EQ(read, "");
 
+    // A failed read hands back nothing of what the string held.
+    read = "stale";
     EXPECT_FALSE(ReadWholeFile(dir.Path("MISSING"), read));
     EXPECT_EQ(errno, ENOENT);
+    EXPECT_EQ(read, "");
     EXPECT_FALSE(ReadWholeFile(dir.Host(), read));
     EXPECT_EQ(errno, EISDIR);
     ASSERT_EQ(mkfifo(dir.Path("FIFO").c_str(), 0666), 0);
     EXPECT_FALSE(ReadWholeFile(dir.Path("FIFO"), read));
     EXPECT_FALSE(ReadWholeFile("/dev/zero", read));
+}
+
+// Files whose size says nothing of their content: those of /proc say 0 and yet have bytes, and
+// the process's own memory fails with EIO at address 0, after the open has succeeded.
+TEST(ReadWholeFileTest, ReadsPastTheSizeAndGivesNothingOnAReadError) {
+    std::string read;
+    ASSERT_TRUE(ReadWholeFile("/proc/self/cmdline", read));
+    EXPECT_GT(read.size(), 1u);
+    EXPECT_EQ(read, ReadFile("/proc/self/cmdline"));
+
+    read = "stale";
+    EXPECT_FALSE(ReadWholeFile("/proc/self/mem", read));
+    EXPECT_EQ(errno, EIO);
+    EXPECT_EQ(read, "");
+}
+
+// A program may be started with its standard input closed; the file it opens is then
+// descriptor 0, which is as good as any other and is closed again like any other.
+TEST_F(AtomicFileTest, DescriptorZeroIsAnOrdinaryDescriptor) {
+    WriteFile(file, "content");
+    const pid_t child = fork();
+    if (child == 0) {
+        close(STDIN_FILENO);
+        std::string read;
+        const bool ok = ReadWholeFile(file, read) && read == "content" &&
+                        fcntl(STDIN_FILENO, F_GETFD) == -1 &&
+                        ReplaceFileContent(file, "new") == ReplaceResult::Ok &&
+                        ReadWholeFile(file, read) && read == "new";
+        _exit(ok && fcntl(STDIN_FILENO, F_GETFD) == -1 ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
+// For a user other than root the kernel's answer is the whole answer.
+TEST_F(AtomicFileTest, AnOrdinaryUserGetsTheKernelsAnswer) {
+    const std::string sub = dir.Path("user");
+    ASSERT_EQ(mkdir(sub.c_str(), 0700), 0);
+    WriteFile(sub + "/W.INI", "old");
+    WriteFile(sub + "/R.INI", "old");
+    ASSERT_EQ(chmod((sub + "/R.INI").c_str(), 0444), 0);
+    if (geteuid() == 0) {
+        ASSERT_EQ(chmod(dir.Host().c_str(), 0755), 0);
+        for (const auto& path : {sub, sub + "/W.INI", sub + "/R.INI"}) {
+            ASSERT_EQ(chown(path.c_str(), 65534, 65534), 0);
+        }
+    }
+    EXPECT_EQ(RunUnprivileged([&sub] {
+                  return ReplaceFileContent(sub + "/W.INI", "new") == ReplaceResult::Ok &&
+                         ReplaceFileContent(sub + "/R.INI", "new") == ReplaceResult::NotWritable;
+              }),
+              0);
+    EXPECT_EQ(ReadFile(sub + "/W.INI"), "new");
+    EXPECT_EQ(ReadFile(sub + "/R.INI"), "old");
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "ChildProcess.h"
 #include "TempDir.h"
 
 namespace fs = std::filesystem;
@@ -49,13 +50,17 @@ TEST_F(DosServicesTest, MakeDirectoryKeepsTheUmask) {
     EXPECT_EQ(st.st_mode & 0777, 0750u);
 }
 
+// Root may write into any directory, so the refusal is seen by a user without that override; the
+// directory is made searchable for that user, and stays unwritable for everyone.
 TEST_F(DosServicesTest, MakeDirectoryInAWriteProtectedDirectoryIsAccessDenied) {
-    if (geteuid() == 0) {
-        GTEST_SKIP() << "the superuser may write into any directory";
-    }
     fs::create_directory(Dir.Path("ro"));
-    fs::permissions(Dir.Path("ro"), fs::perms::owner_read | fs::perms::owner_exec);
-    EXPECT_EQ(MakeDirectory(Dos("RO\\X").c_str()), 5);
+    fs::permissions(Dir.Host(), fs::perms::all);
+    fs::permissions(Dir.Path("ro"), fs::perms::owner_read | fs::perms::owner_exec |
+                                        fs::perms::group_read | fs::perms::group_exec |
+                                        fs::perms::others_read | fs::perms::others_exec);
+    const std::string name = Dos("RO\\X");
+    EXPECT_EQ(RunUnprivileged([&name] { return MakeDirectory(name.c_str()) == 5; }), 0);
+    EXPECT_FALSE(fs::exists(Dir.Path("ro/X")));
 }
 
 TEST_F(DosServicesTest, FileExistsCountsOnlyFiles) {

@@ -131,10 +131,14 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"EmptyQuotes", "[DIR]\r\nFullNameMPlayer=\"\"\r\n", ""},
         ReadCase{"OtherLetterCaseWithoutFinalBreak", "[dir]\r\nFULLNAMEMPLAYER=x", "x"},
         ReadCase{"LineFeedOnly", "[DIR]\nFullNameMPlayer=x\n", "x"},
+        ReadCase{"EmptyFirstLine", "\n[DIR]\nFullNameMPlayer=x\n", "x"},
         ReadCase{"SemicolonInsideValueIsNoComment", "[DIR]\r\nFullNameMPlayer=a ; b\r\n", "a ; b"},
         ReadCase{"EqualsSignInsideValue", "[DIR]\r\nFullNameMPlayer=a=b\r\n", "a=b"},
         ReadCase{"CommentedKey", "[DIR]\r\n; FullNameMPlayer=x\r\n", "MPlayer.exe"},
         ReadCase{"KeyOnlyInAnotherSection", "[A]\r\nFullNameMPlayer=x\r\n[DIR]\r\n", "MPlayer.exe"},
+        ReadCase{"SectionDifferingInItsLastLetter", "[DIX]\r\nFullNameMPlayer=x\r\n",
+                 "MPlayer.exe"},
+        ReadCase{"KeyDifferingInItsLastLetter", "[DIR]\r\nFullNameMPlayex=x\r\n", "MPlayer.exe"},
         ReadCase{"KeyInSectionAfterDir", "[DIR]\r\na=1\r\n[B]\r\nFullNameMPlayer=x\r\n",
                  "MPlayer.exe"},
         ReadCase{"FirstSectionWins", "[DIR]\r\na=1\r\n[DIR]\r\nFullNameMPlayer=late\r\n",
@@ -152,6 +156,13 @@ TEST(ProfileReadRuleTest, CyrillicNamesMatchByTheUpperCaseRule) {
               Cp1251Literal("значение"));
     // Letters outside the rule (here Ukrainian і and І) are different names.
     EXPECT_EQ(ProfileRead(Cp1251Literal("[і]\r\nk=1\r\n"), Cp1251Literal("І"), "k", "d"), "d");
+}
+
+TEST(ProfileReadRuleTest, NamesAskedForLoseTheirBlanks) {
+    const std::string file = "[DIR]\r\nk=1\r\n";
+    EXPECT_EQ(ProfileRead(file, " DIR\t", " k ", "d"), "1");
+    EXPECT_EQ(ProfileWrite(file, " DIR\t", " k ", "2"), "[DIR]\r\nk=2\r\n");
+    EXPECT_EQ(ProfileWrite("", " DIR ", " k ", "2"), "[DIR]\r\nk=2\r\n");
 }
 
 TEST(ProfileReadRuleTest, DefaultLosesTrailingBlanks) {

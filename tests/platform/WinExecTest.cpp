@@ -164,6 +164,8 @@ TEST_F(WinExecTest, ReturnsTheOldFailureCodes) {
     WriteProgram(dir.Path("empty"), "");
     WriteProgram(dir.Path("badinterp.sh"), "#!/nonexistent/interpreter\n");
     WriteProgram(dir.Path("Game.exe"), std::string("MZ\x90\x00\x03\x00\x00\x00", 8));
+    // Only a name without an extension gets ".EXE".
+    WriteProgram(dir.Path("tool.sh.EXE"), Recorder);
     // Reading the head of a named pipe would block until someone writes to it.
     ASSERT_EQ(mkfifo(dir.Path("pipe").c_str(), 0755), 0);
     // No wine on this PATH.
@@ -184,12 +186,14 @@ TEST_F(WinExecTest, ReturnsTheOldFailureCodes) {
         // back as the code.
         {"badinterp.sh", 2},
         {"Game.exe", 11},
+        {"tool.sh", 2},
     };
     for (const auto& [name, code] : cases) {
         EXPECT_EQ(Start(Dos(dir, name)), code) << name;
     }
     EXPECT_EQ(WinExec("C:\\WINDOWS\\NOTEPAD.EXE", SW_SHOWNORMAL), 3);
     EXPECT_TRUE(RunsOf(dir.Path("noexec.sh")).empty());
+    EXPECT_TRUE(RunsOf(dir.Path("tool.sh.EXE")).empty());
 }
 
 TEST_F(WinExecTest, AWindowsProgramStartsThroughWineWithTheShowState) {
@@ -219,6 +223,11 @@ TEST_F(WinExecTest, StartsNativeProgramsAndAssumesExeWithoutAnExtension) {
     WriteProgram(dir.Path("Tool.exe"), Recorder);
     ASSERT_GE(Start(Dos(dir, "TOOL first")), 32);
     EXPECT_EQ(WaitForRuns(dir.Path("Tool.exe"), 1), (std::vector<Argv>{{"first"}}));
+    // A dot in a directory's name is no extension of the program's.
+    fs::create_directory(dir.Path("v1.2"));
+    WriteProgram(dir.Path("v1.2/Tool.exe"), Recorder);
+    ASSERT_GE(Start(Dos(dir, "v1.2\\Tool")), 32);
+    EXPECT_EQ(WaitForRuns(dir.Path("v1.2/Tool.exe"), 1), (std::vector<Argv>{{}}));
 
     // An ELF program of the host, found by its DOS name.
     const auto touch = HostToDosPath(fs::canonical("/usr/bin/touch").string());
@@ -241,13 +250,17 @@ TEST_F(WinExecTest, BlanksInNamesNeverStartAShorterPlantedProgram) {
     const std::string twoWords = dir.Path("My Programs/Two Words.sh");
     const std::string planted = dir.Path("My");
     const std::string plantedInside = dir.Path("My Programs/Two");
-    for (const auto& program : {intended, twoWords, planted, plantedInside}) {
+    // A directory name may end in a blank, right before its separator.
+    fs::create_directory(dir.Path("Ends "));
+    const std::string behindTrailingBlank = dir.Path("Ends /prog.sh");
+    for (const auto& program : {intended, twoWords, planted, plantedInside, behindTrailingBlank}) {
         WriteProgram(program, Recorder);
     }
 
     EXPECT_GE(Start(Dos(dir, "My Programs\\prog.sh")), 32);
     EXPECT_GE(Start(Dos(dir, "My Programs\\prog.sh one two")), 32);
     EXPECT_GE(Start(Dos(dir, "My Programs\\Two Words.sh")), 32);
+    EXPECT_GE(Start(Dos(dir, "Ends \\prog.sh arg")), 32);
     // With the intended program missing the start fails; it never falls back to "My".
     EXPECT_EQ(Start(Dos(dir, "My Programs\\absent.sh")), 2);
     EXPECT_EQ(Start(Dos(dir, "My Programs\\Gone\\absent.sh")), 3);
@@ -256,6 +269,7 @@ TEST_F(WinExecTest, BlanksInNamesNeverStartAShorterPlantedProgram) {
     std::sort(runs.begin(), runs.end());
     EXPECT_EQ(runs, (std::vector<Argv>{{}, {"one", "two"}}));
     EXPECT_EQ(WaitForRuns(twoWords, 1), (std::vector<Argv>{{}}));
+    EXPECT_EQ(WaitForRuns(behindTrailingBlank, 1), (std::vector<Argv>{{"arg"}}));
     EXPECT_TRUE(RunsOf(planted).empty());
     EXPECT_TRUE(RunsOf(plantedInside).empty());
 }

@@ -250,6 +250,9 @@ class World:
         os.mkdir(self.own)
         self.runtime = os.path.join(self.own, "runtime")
         os.mkdir(self.runtime, 0o700)
+        # A home of the test's own, so that what a run leaves in a user's home can be seen.
+        self.home = os.path.join(self.own, "home")
+        os.mkdir(self.home, 0o700)
         self.programs = []
         self.xvfb = None
         self.dpy = None
@@ -268,6 +271,9 @@ class World:
         return self
 
     def __exit__(self, kind, value, tb):
+        # libdbus starts a bus through dbus-launch when the session has none (where dbus-x11 is
+        # installed), records it under ~/.dbus, and leaves it running after the program.
+        stray_bus = os.path.exists(os.path.join(self.home, ".dbus"))
         if kind is not None:
             with contextlib.suppress(Exception):
                 self.screenshot("failed")
@@ -284,6 +290,8 @@ class World:
             self._end(self.xvfb)
         self._make_removable(self.root)
         shutil.rmtree(self.root, ignore_errors=True)
+        if kind is None:
+            check(not stray_bus, "a session bus was started for the program: ~/.dbus was written")
         return False
 
     @staticmethod
@@ -351,19 +359,23 @@ class World:
     def environment(self, **extra):
         env = {k: v for k, v in os.environ.items()
                if not k.startswith(("WAYLAND_", "SDL_", "QT_", "FAKETIME", "LD_PRELOAD"))}
-        env.update(DISPLAY=self.display_name, XDG_RUNTIME_DIR=self.runtime,
+        env.update(DISPLAY=self.display_name, XDG_RUNTIME_DIR=self.runtime, HOME=self.home,
                    QT_QPA_PLATFORM="xcb", SDL_AUDIODRIVER="dummy")
         env.update(extra)
         return env
 
     # --- programs -------------------------------------------------------------------------------
 
-    def start(self, command, env=None, faketime=None):
-        """Starts a command in a session of its own; faketime moves its clock and keeps it going."""
+    def start(self, command, env=None, faketime=None, session_bus=False):
+        """Starts a command in a session of its own; faketime moves its clock and keeps it going.
+        With session_bus the command runs under a session bus of its own, as on a desktop, which
+        ends with it."""
         if isinstance(command, str):
             command = [command]
         if faketime is not None:
             command = ["faketime", faketime] + command
+        if session_bus:
+            command = ["dbus-run-session", "--"] + command
         log_path = os.path.join(self.own, f"program-{len(self.programs)}.log")
         with open(log_path, "wb") as log:
             process = subprocess.Popen(

@@ -27,7 +27,8 @@ SETUP_ROWS = {"Список обработчиков": 0, "INI-файл": 1}
 
 
 def start_and_show(world, program_dir, faketime=None):
-    program = world.start(os.path.join(program_dir, "lorvane"), faketime=faketime)
+    program = world.start(os.path.join(program_dir, "lorvane"), faketime=faketime,
+                          session_bus=True)
     window = world.wait_for_main_window(program)
     program.shown = time.monotonic()
     return program, window
@@ -120,7 +121,7 @@ def second_start(world):
     before = snapshot(directory)
     windows_before = {w.id for w in world.windows()}
     started = time.monotonic()
-    second = world.start(os.path.join(directory, "lorvane"))
+    second = world.start(os.path.join(directory, "lorvane"), session_bus=True)
     code = second.wait(1.0)
     took = time.monotonic() - started
     check(code is not None, "the second start still runs after a second")
@@ -152,7 +153,7 @@ def read_only_settings(world):
     with open(settings, "wb") as f:
         f.write(content)
     os.chmod(settings, 0o444)
-    program = world.start(os.path.join(directory, "lorvane"))
+    program = world.start(os.path.join(directory, "lorvane"), session_bus=True)
     box = world.wait_for_window(APPLICATION_TITLE, dialog=True, program=program)
     world.screenshot()
     box.close_politely()
@@ -177,7 +178,7 @@ def refused_directory(kind):
         os.makedirs(os.path.join(world.root, os.path.dirname(name)), exist_ok=True)
         directory = world.program_dir(name)
         before = snapshot(directory)
-        program = world.start(os.path.join(directory, "lorvane"))
+        program = world.start(os.path.join(directory, "lorvane"), session_bus=True)
         box = world.wait_for_window(APPLICATION_TITLE, dialog=True, program=program)
         world.screenshot()
         box.close_politely()
@@ -419,7 +420,8 @@ def settled_frame(world, window):
 def open_boxes(world, directory):
     """The main window, then the reminder, the copyright box and the start-failure box one after
     the other, each closed once measured: yields the caption, the window and the frame of each."""
-    program = world.start(os.path.join(directory, "lorvane"), faketime="2026-11-25 10:00:00")
+    program = world.start(os.path.join(directory, "lorvane"), faketime="2026-11-25 10:00:00",
+                            session_bus=True)
     window = wait_for_client(world, APPLICATION_TITLE, program)
     yield "main window", window, settled_frame(world, window)
     for caption, call_up in (
