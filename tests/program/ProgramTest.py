@@ -270,6 +270,79 @@ def settings_editor(world):
     world.close_and_expect_exit(program, window)
 
 
+# --- the editor's clipboard and size limit ---------------------------------------------------
+
+EDITOR_LIMIT = 32758  # bytes of the saved file that the editor opens
+
+
+def open_editor(world, program, window):
+    choose(world, window, "Настройка", "INI-файл", SETUP_ROWS)
+    return world.wait_for_window(EDITOR_TITLE, program=program)
+
+
+def click_in_editor(editor, x, y, w, h):
+    """A click on the centre of a control of the dialog's layout, in proportion."""
+    _, _, width, height = editor.geometry()
+    editor.click(round(width * (x + w / 2) / 359), round(height * (y + h / 2) / 310))
+
+
+def clipboard_paste(characters, loops, taken):
+    """Ctrl+V of a text offered by xclip, which serves `loops` requests and exits; then OK, and a
+    second opening of the file, which must succeed."""
+
+    def test(world):
+        directory = world.program_dir()
+        settings = os.path.join(directory, "Lorvane.INI")
+        line = "Строка текста для вставки\n"
+        text = (line * (characters // len(line) + 1))[:characters]
+        offered = os.path.join(world.root, "clipboard.txt")
+        with open(offered, "w", encoding="utf-8") as f:
+            f.write(text)
+        program, window = start_and_show(world, directory)
+        # -quiet keeps xclip in the foreground, so that its end shows the request it served.
+        owner = world.start(["xclip", "-quiet", "-selection", "clipboard", "-loops", str(loops),
+                             offered])
+        check(wait_until(lambda: b"Waiting for" in read(owner.log_path), timeout=5),
+              f"xclip did not take the clipboard:\n{owner.log()}")
+        editor = open_editor(world, program, window)
+        click_in_editor(editor, 8, 32, 337, 225)
+        world.xdotool("key", "--clearmodifiers", "ctrl+End")
+        world.xdotool("key", "--clearmodifiers", "ctrl+v")
+        if loops == 1:
+            check(owner.wait(5) is not None, "the one-shot clipboard owner was never asked")
+        time.sleep(0.5)
+        check(program.running(), f"the paste ended the program (code {program.process.returncode})"
+                                 f"\n{program.log()}")
+        world.screenshot("pasted")
+        click_in_editor(editor, 88, 268, 77, 27)
+        world.wait_gone(editor)
+        pasted = FRESH_SETTINGS + text.replace("\n", "\r\n").encode("cp1251")
+        expected = pasted if taken else FRESH_SETTINGS
+        check((len(pasted) <= EDITOR_LIMIT) == taken, "the row's text does not fit its outcome")
+        wait_until(lambda: read(settings) == expected, timeout=3)
+        written = read(settings)
+        check(written == expected,
+              f"after OK the file holds {len(written)} bytes, expected {len(expected)}")
+
+        choose(world, window, "Настройка", "INI-файл", SETUP_ROWS)
+
+        def opened():
+            boxes = [w for w in world.titled(APPLICATION_TITLE) if w.is_dialog()]
+            return boxes or world.titled(EDITOR_TITLE)
+
+        shown = wait_until(opened)
+        world.screenshot()
+        check(shown and shown[0].title() == EDITOR_TITLE,
+              f"the second opening showed {shown} instead of the editor")
+        editor = shown[0]
+        editor.close_politely()
+        world.wait_gone(editor)
+        check(read(settings) == expected, "closing the second opening changed the file")
+        world.close_and_expect_exit(program, window)
+
+    return test
+
+
 # --- dates ----------------------------------------------------------------------------------
 
 REMINDER_CAPTION = "lorvane"  # the executable's file name
@@ -348,6 +421,9 @@ TESTS = {
     "MissingSibling": missing_sibling,
     "AboutBox": about_box,
     "SettingsEditor": settings_editor,
+    "OneShotClipboardPaste": clipboard_paste(20000, 1, True),
+    "OneShotClipboardPasteTooLarge": clipboard_paste(40500, 1, False),
+    "PasteOverTheSizeLimit": clipboard_paste(40500, 50, False),
     "ReminderOn25November": reminder("2026-11-25", True),
     "NoReminderOn24November": reminder("2026-11-24", False),
     "DayPictureOn5March": day_picture("2026-03-05", "S05.BMP", True),
