@@ -13,6 +13,7 @@ sys.dont_write_bytecode = True  # nothing of the run lands in the source tree
 
 from Harness import (ABOUT_TITLE, APPLICATION_TITLE, EDITOR_TITLE, check, describe_difference,
                      menu_bar_items, menu_rows, run_tests, snapshot, wait_until, write_bmp)
+from XdndSource import drop_text
 
 FRESH_SETTINGS = b"[DIR]\r\nFullNameMPlayer=MPlayer.exe\r\n"
 DATA_DIRECTORIES = ("MIDI", "PHOTO", "TEXT")
@@ -343,6 +344,46 @@ def clipboard_paste(characters, loops, taken):
     return test
 
 
+def one_shot_drop(characters, taken):
+    """A text dragged from another program whose data serves one request, dropped on the box;
+    then OK, and a second opening of the file."""
+
+    def test(world):
+        directory = world.program_dir()
+        settings = os.path.join(directory, "Lorvane.INI")
+        text = ("Перетащено\n" * (characters // 11 + 1))[:characters]
+        program, window = start_and_show(world, directory)
+        editor = open_editor(world, program, window)
+        left, top, width, height = editor.geometry()
+        # Below the file's two lines, so that the drop lands at the end of the text.
+        x = left + round(width * (8 + 337 / 2) / 359)
+        y = top + round(height * (32 + 225 * 0.8) / 310)
+        dropped = drop_text(world.display_name, editor.id, x, y, text, serve=1)
+        time.sleep(0.3)
+        check(program.running(), f"the drop ended the program (code {program.process.returncode})"
+                                 f"\n{program.log()}")
+        check(dropped.status, "the box did not take the drag")
+        check(dropped.requests == 1, f"the drop asked for the text {dropped.requests} times")
+        check(dropped.finished == taken,
+              f"the drop was reported {'taken' if dropped.finished else 'refused'}")
+        world.screenshot("dropped")
+        click_in_editor(editor, 88, 268, 77, 27)
+        world.wait_gone(editor)
+        pasted = FRESH_SETTINGS + text.replace("\n", "\r\n").encode("cp1251")
+        check((len(pasted) <= EDITOR_LIMIT) == taken, "the row's text does not fit its outcome")
+        expected = pasted if taken else FRESH_SETTINGS
+        wait_until(lambda: read(settings) == expected, timeout=3)
+        written = read(settings)
+        check(written == expected,
+              f"after OK the file holds {len(written)} bytes, expected {len(expected)}")
+        editor = open_editor(world, program, window)
+        editor.close_politely()
+        world.wait_gone(editor)
+        world.close_and_expect_exit(program, window)
+
+    return test
+
+
 # --- dates ----------------------------------------------------------------------------------
 
 REMINDER_CAPTION = "lorvane"  # the executable's file name
@@ -424,6 +465,8 @@ TESTS = {
     "OneShotClipboardPaste": clipboard_paste(20000, 1, True),
     "OneShotClipboardPasteTooLarge": clipboard_paste(40500, 1, False),
     "PasteOverTheSizeLimit": clipboard_paste(40500, 50, False),
+    "OneShotDrop": one_shot_drop(20000, True),
+    "OneShotDropTooLarge": one_shot_drop(40500, False),
     "ReminderOn25November": reminder("2026-11-25", True),
     "NoReminderOn24November": reminder("2026-11-24", False),
     "DayPictureOn5March": day_picture("2026-03-05", "S05.BMP", True),
