@@ -384,6 +384,45 @@ def one_shot_drop(characters, taken):
     return test
 
 
+def move_at_the_limit(world):
+    """A word dragged to another place inside a box at the size limit moves: the text does not
+    grow."""
+    directory = world.program_dir()
+    settings = os.path.join(directory, "Lorvane.INI")
+    head = b"Alpha Beta\r\n"
+    body = (b"x" * 78 + b"\r\n") * (EDITOR_LIMIT // 80 + 1)
+    before = head + body[: EDITOR_LIMIT - len(head) - 1] + b"x"
+    check(len(before) == EDITOR_LIMIT, "the test's file is not at the limit")
+    with open(settings, "wb") as f:
+        f.write(before)
+    program, window = start_and_show(world, directory)
+    with open(settings, "wb") as f:
+        f.write(before)  # the start added its entry; the file is put back at the limit
+    editor = open_editor(world, program, window)
+    left, top, _, _ = editor.geometry()
+    # "Alpha" on the box's first line, then the end of that line.
+    word = (left + 8 + 16, top + 32 + 8)
+    line_end = (left + 8 + 200, top + 32 + 8)
+    world.xdotool("mousemove", "--sync", *map(str, word))
+    world.xdotool("click", "--repeat", "2", "--delay", "80", "1")
+    time.sleep(1.0)  # past the double-click time, so that the press is no third click
+    world.xdotool("mousedown", "1")
+    for step in range(1, 11):
+        x = word[0] + (line_end[0] - word[0]) * step // 10
+        world.xdotool("mousemove", "--sync", str(x), str(word[1]))
+        time.sleep(0.05)
+    world.xdotool("mouseup", "1")
+    time.sleep(0.3)
+    world.screenshot("moved")
+    click_in_editor(editor, 88, 268, 77, 27)
+    world.wait_gone(editor)
+    expected = b" BetaAlpha\r\n" + before[len(head):]
+    wait_until(lambda: read(settings) == expected, timeout=3)
+    written = read(settings)
+    check(written == expected, f"after the move and OK the file begins {written[:24]!r}")
+    world.close_and_expect_exit(program, window)
+
+
 # --- dates ----------------------------------------------------------------------------------
 
 REMINDER_CAPTION = "lorvane"  # the executable's file name
@@ -467,6 +506,7 @@ TESTS = {
     "PasteOverTheSizeLimit": clipboard_paste(40500, 50, False),
     "OneShotDrop": one_shot_drop(20000, True),
     "OneShotDropTooLarge": one_shot_drop(40500, False),
+    "MoveAtTheSizeLimit": move_at_the_limit,
     "ReminderOn25November": reminder("2026-11-25", True),
     "NoReminderOn24November": reminder("2026-11-24", False),
     "DayPictureOn5March": day_picture("2026-03-05", "S05.BMP", True),
