@@ -120,14 +120,13 @@ public:
         }
         line = Line{};
         line.Begin = pos_;
-        const auto end = file_.find_first_of("\r\n", pos_);
-        if (end == std::string_view::npos) {
-            line.End = line.Next = file_.size();
+        const std::size_t cr = Following('\r', cr_);
+        const std::size_t lf = Following('\n', lf_);
+        line.End = std::min({cr, lf, file_.size()});
+        if (line.End == file_.size()) {
+            line.Next = line.End;
         } else {
-            line.End = end;
-            const bool crLf =
-                file_[end] == '\r' && end + 1 < file_.size() && file_[end + 1] == '\n';
-            line.Next = end + (crLf ? 2 : 1);
+            line.Next = line.End + (line.End == cr && lf == cr + 1 ? 2 : 1);
         }
         pos_ = line.Next;
         Classify(line, Trim(file_.substr(line.Begin, line.End - line.Begin)));
@@ -135,6 +134,16 @@ public:
     }
 
 private:
+    // The first c at or after the current position. Each of CR and LF is looked up again only
+    // once the scan has passed it, so the file is searched once for each (with memchr, several
+    // times faster than one search for either), also when it holds only one of the two.
+    std::size_t Following(char c, std::size_t& cached) const {
+        if (cached == Unknown || (cached != std::string_view::npos && cached < pos_)) {
+            cached = file_.find(c, pos_);
+        }
+        return cached;
+    }
+
     static void Classify(Line& line, std::string_view text) {
         if (text.empty() || text.front() == ';') {
             return;
@@ -154,8 +163,12 @@ private:
         line.Value = Trim(text.substr(equals + 1));
     }
 
+    static constexpr std::size_t Unknown = std::string_view::npos - 1;
+
     std::string_view file_;
     std::size_t pos_ = 0;
+    std::size_t cr_ = Unknown;
+    std::size_t lf_ = Unknown;
 };
 
 // What a file needs at its end before a line is written after it: nothing when its last line
