@@ -58,16 +58,23 @@ std::string_view TakeLine(std::string_view& input) {
     return line;
 }
 
-// Lines with their LF; the last one may have none.
+// Lines with their line ends (CR LF, LF or a lone CR); the last one may have none.
 std::vector<std::string_view> Lines(std::string_view text) {
     std::vector<std::string_view> lines;
     while (!text.empty()) {
-        const auto lf = text.find('\n');
-        const std::size_t length = lf == std::string_view::npos ? text.size() : lf + 1;
+        const auto end = text.find_first_of("\r\n");
+        std::size_t length = text.size();
+        if (end != std::string_view::npos) {
+            length = end + (text.substr(end, 2) == "\r\n" ? 2 : 1);
+        }
         lines.push_back(text.substr(0, length));
         text.remove_prefix(length);
     }
     return lines;
+}
+
+bool HasLineEnd(std::string_view line) {
+    return line.ends_with('\n') || line.ends_with('\r');
 }
 
 // What a reader gives back for a value as written: blanks around it do not count, and one pair
@@ -82,13 +89,14 @@ std::string_view ValueAsRead(std::string_view value) {
 }
 
 // A name that the format can hold: a section without ']' and a key without '=' that does not
-// start like a comment or a section, neither with a line break.
+// start like a comment or a section, none of the three with a line end (CR or LF) in it; blanks
+// around the section and the key are no part of them.
 bool Writable(std::string_view section, std::string_view key, std::string_view value) {
     const std::string_view trimmedKey = Trim(key);
-    return section.find_first_of("]\n") == std::string_view::npos &&
-           key.find_first_of("=\n") == std::string_view::npos &&
+    return Trim(section).find_first_of("]\r\n") == std::string_view::npos &&
+           trimmedKey.find_first_of("=\r\n") == std::string_view::npos &&
            (trimmedKey.empty() || (trimmedKey.front() != ';' && trimmedKey.front() != '[')) &&
-           value.find('\n') == std::string_view::npos;
+           value.find_first_of("\r\n") == std::string_view::npos;
 }
 
 bool IsEntryOf(std::string_view line, std::string_view key) {
@@ -122,13 +130,12 @@ void CheckOnlyEntryChanged(std::string_view before, std::string_view after,
                                           in.end() - static_cast<long>(tail));
     std::vector<std::string_view> added(out.begin() + static_cast<long>(head),
                                         out.end() - static_cast<long>(tail));
-    // A last line without a line end keeps its bytes and only gains the end.
-    if (!removed.empty() && !removed.front().ends_with('\n') && !added.empty()) {
+    // A last line without a line end keeps its bytes and only gains CR LF.
+    if (!removed.empty() && !HasLineEnd(removed.front()) && !added.empty()) {
         const std::string_view kept = removed.front();
         const std::string_view grown = added.front();
         if (grown.size() > kept.size() && grown.starts_with(kept) &&
-            (grown.substr(kept.size()) == "\r\n" ||
-             (kept.ends_with('\r') && grown.substr(kept.size()) == "\n"))) {
+            grown.substr(kept.size()) == "\r\n") {
             removed.erase(removed.begin());
             added.erase(added.begin());
         }

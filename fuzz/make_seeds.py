@@ -43,6 +43,8 @@ def profile():
                               b"[Sound]\r\nFullNameMPlayer=a\r\n\r\n[Next]\r\nk=v"),
         "no-final-break": case(*player, b"v", b"[DIR]\r\nOther=1"),
         "lone-cr": case(*player, b"v", b"[A]\r\nk=v\r"),
+        "cr-only": case(*player, b"v", b"[A]\rk=v\r[DIR]\rFullNameMPlayer=C:\\P.EXE\rLast=1\r"),
+        "mixed-ends": case(*player, b"v", b"[DIR]\nA=1\r\r\nFullNameMPlayer=x\n\r[B]\r\nb=2"),
         "bom": case(*player, b"v", b"\xef\xbb\xbf"),
         "cyrillic": case(cp("Разделы"), cp("Ключ"), cp("значение"),
                          cp("[РАЗДЕЛЫ]\r\nключ=старое\r\n[Ещё]\r\nё=Ё\r\n")),

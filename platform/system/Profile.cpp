@@ -16,19 +16,25 @@
 // inih only reads, minIni keeps the lines but folds case in ASCII only, so Cyrillic section and
 // key names would not match, and the writers that keep line ends write LF on Linux.
 //
-// How it reads a file, as the Windows profile functions do: a line ends at LF, and a CR before
-// it belongs to the line end. Blanks (space, tab, CR, vertical tab, form feed) around names and
+// How it reads a file, as the Windows profile functions do: a line ends at CR LF, at LF or at a
+// lone CR, so a file saved with any of the three (or a mixture) reads the same, and the same as
+// the settings-file editor shows it. Blanks (space, tab, vertical tab, form feed) around names and
 // values do not count. A line whose first non-blank is ';' is a comment, one whose first
 // non-blank is '[' opens a section named up to the first ']' (or to the line end), and one with
 // an '=' is an entry; any other line is none of these and is only carried along. A value in one
 // pair of matching quotes (" or ') is read without them. The first section of a name, and the
-// first key of a name in it, win; later ones are never read or written. A UTF-8 byte-order mark
-// at the very start is skipped, as Windows skips it, and kept in the file.
+// first key of a name in it, win; later ones are never read or written.
 //
-// How it writes: the key's own line is written anew as "key=value" with the key spelled as in the
-// file; a new key goes after the last entry of its section, a new section at the end of the file,
-// with no blank line before it. Every line written ends with CR LF, and a last line without a
-// break gets one before anything is written after it. All other bytes stay as they were.
+// A UTF-8 byte-order mark at the very start is skipped, and kept in the file. That is our choice,
+// not what Windows does: there the mark belongs to the first line, so a section header on it is
+// not found. Skipping it loses nothing, and a file that an editor saved with a mark still gives
+// the user's entry instead of a second one appended.
+//
+// How it writes: the key's own line, with its line end, is written anew as "key=value" and CR LF,
+// with the key spelled as in the file; a new key goes after the last entry of its section, a new
+// section at the end of the file, with no blank line before it. Every line written ends with
+// CR LF, and a last line without a line end gets one before anything is written after it. All
+// other bytes, line ends included, stay as they were.
 
 namespace {
 
@@ -85,7 +91,7 @@ enum class LineKind { Other, Section, Entry };
 
 struct Line {
     std::size_t Begin = 0; // first byte of the line
-    std::size_t End = 0;   // the LF that ends it, or the file's size for a last line without one
+    std::size_t End = 0;   // the CR or LF that ends it, or the file's size for a last line without
     std::size_t Next = 0;  // first byte of the next line
     LineKind Kind = LineKind::Other;
     std::string_view Name;  // the section's or key's name, trimmed
@@ -114,15 +120,30 @@ public:
         }
         line = Line{};
         line.Begin = pos_;
-        const auto lf = file_.find('\n', pos_);
-        line.End = lf == std::string_view::npos ? file_.size() : lf;
-        line.Next = lf == std::string_view::npos ? file_.size() : lf + 1;
+        const std::size_t cr = Following('\r', cr_);
+        const std::size_t lf = Following('\n', lf_);
+        line.End = std::min({cr, lf, file_.size()});
+        if (line.End == file_.size()) {
+            line.Next = line.End;
+        } else {
+            line.Next = line.End + (line.End == cr && lf == cr + 1 ? 2 : 1);
+        }
         pos_ = line.Next;
         Classify(line, Trim(file_.substr(line.Begin, line.End - line.Begin)));
         return true;
     }
 
 private:
+    // The first c at or after the current position. Each of CR and LF is looked up again only
+    // once the scan has passed it, so the file is searched once for each (with memchr, several
+    // times faster than one search for either), also when it holds only one of the two.
+    std::size_t Following(char c, std::size_t& cached) const {
+        if (cached == Unknown || (cached != std::string_view::npos && cached < pos_)) {
+            cached = file_.find(c, pos_);
+        }
+        return cached;
+    }
+
     static void Classify(Line& line, std::string_view text) {
         if (text.empty() || text.front() == ';') {
             return;
@@ -142,17 +163,21 @@ private:
         line.Value = Trim(text.substr(equals + 1));
     }
 
+    static constexpr std::size_t Unknown = std::string_view::npos - 1;
+
     std::string_view file_;
     std::size_t pos_ = 0;
+    std::size_t cr_ = Unknown;
+    std::size_t lf_ = Unknown;
 };
 
-// What ends a last line that has none before a line is written after it: a lone CR there is
-// already half of a CR LF.
+// What a file needs at its end before a line is written after it: nothing when its last line
+// has a line end of any kind, else CR LF.
 std::string_view BreakToComplete(std::string_view file) {
-    if (file.empty() || file.back() == '\n') {
+    if (file.empty() || file.back() == '\n' || file.back() == '\r') {
         return {};
     }
-    return file.back() == '\r' ? "\n" : LineBreak;
+    return LineBreak;
 }
 
 std::string EntryLine(std::string_view key, std::string_view value) {

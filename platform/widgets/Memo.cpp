@@ -1,10 +1,13 @@
 // Lorvane — the suite's main menu.
 #include "Memo.h"
 
+#include <QDropEvent>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMimeData>
+#include <algorithm>
 #include <cstdint>
+#include <optional>
 
 #include "LineList.h"
 #include "PlatformError.h"
@@ -16,21 +19,30 @@ namespace {
 // MessageBeep's MB_OK: the default sound, which the old edit controls gave for refused input.
 constexpr std::uint16_t DefaultBeep = 0;
 
-// Keys whose text the box would insert. Control keys (Enter, Backspace, Esc) carry control
-// characters as their text, and Ctrl with a letter is a shortcut; both are the box's own
-// business.
-bool InsertsText(const QKeyEvent& event) {
+// The text that a key inserts, if it inserts any. Enter and Shift+Enter break the line. Other
+// keys insert their text by the rule of Qt's text controls (QInputControl::isAcceptableInput),
+// so that nothing Qt inserts passes unchecked: Ctrl and Ctrl+Shift make a shortcut, Ctrl+Alt
+// is AltGr on some layouts and types; control characters (Backspace, Esc) insert nothing.
+std::optional<QString> InsertedBy(const QKeyEvent& event) {
+    if (event.matches(QKeySequence::InsertParagraphSeparator)) {
+        return QString(QChar::ParagraphSeparator);
+    }
+    if (event.matches(QKeySequence::InsertLineSeparator)) {
+        return QString(QChar::LineSeparator);
+    }
     const QString text = event.text();
-    if (text.isEmpty() || (event.modifiers() & Qt::ControlModifier)) {
-        return false;
+    const Qt::KeyboardModifiers modifiers = event.modifiers();
+    if (text.isEmpty() || modifiers == Qt::ControlModifier ||
+        modifiers == (Qt::ControlModifier | Qt::ShiftModifier)) {
+        return std::nullopt;
     }
     for (const QChar c : text) {
         const char16_t u = c.unicode();
         if ((u < 0x20 && u != u'\t') || (u >= 0x7F && u < 0xA0)) {
-            return false;
+            return std::nullopt;
         }
     }
-    return true;
+    return text;
 }
 
 } // namespace
@@ -61,8 +73,24 @@ void TMemo::SaveToFile(const ShortString& dosName) const {
     SaveLineListFile(dosName, Text());
 }
 
+bool TMemo::Takes(const QString& inserted, const QString& replaced) const {
+    if (!FileCanStore(inserted)) {
+        return false;
+    }
+    const std::size_t added = FileTextSize(inserted);
+    const std::size_t removed = FileTextSize(replaced);
+    // An edit that does not make the text longer is always taken, so that a text loaded over the
+    // limit (lone LFs that become CR LF) can still be cut down to size.
+    if (added <= removed) {
+        return true;
+    }
+    const std::size_t size = FileTextSize(document()->toRawText());
+    return size - std::min(size, removed) + added <= MaxTextFileSize;
+}
+
 void TMemo::keyPressEvent(QKeyEvent* event) {
-    if (InsertsText(*event) && !FileCanStore(event->text())) {
+    const std::optional<QString> inserted = InsertedBy(*event);
+    if (inserted && !Takes(*inserted, textCursor().selectedText())) {
         MessageBeep(DefaultBeep);
         event->accept();
         return;
@@ -71,7 +99,17 @@ void TMemo::keyPressEvent(QKeyEvent* event) {
 }
 
 void TMemo::inputMethodEvent(QInputMethodEvent* event) {
-    if (FileCanStore(event->commitString())) {
+    // A commit replaces the selection, or else the range that the input method names around the
+    // cursor. With both, only the selection is counted: the estimate errs towards refusing.
+    QTextCursor cursor = textCursor();
+    if (!cursor.hasSelection() && event->replacementLength() > 0) {
+        const int last = document()->characterCount() - 1;
+        const int from = std::clamp(cursor.position() + event->replacementStart(), 0, last);
+        cursor.setPosition(from);
+        cursor.setPosition(std::clamp(from + event->replacementLength(), 0, last),
+                           QTextCursor::KeepAnchor);
+    }
+    if (Takes(event->commitString(), cursor.selectedText())) {
         QPlainTextEdit::inputMethodEvent(event);
         return;
     }
@@ -83,19 +121,51 @@ void TMemo::inputMethodEvent(QInputMethodEvent* event) {
 }
 
 bool TMemo::canInsertFromMimeData(const QMimeData* source) const {
-    // Refused before the drop, since a text moved inside the box is cut from its old place
-    // before it is inserted at the new one.
-    if (source != nullptr && source->hasText() && !FileCanStore(source->text())) {
-        return false;
-    }
-    return QPlainTextEdit::canInsertFromMimeData(source);
+    // Only whether there is plain text at all, from the offered formats: the text itself is asked
+    // for once, where it is inserted. A clipboard owner or drag source may serve a single request
+    // and be gone after it.
+    return source != nullptr && source->hasText();
 }
 
 void TMemo::insertFromMimeData(const QMimeData* source) {
-    // The plain text is what the box would insert from a paste or a drop.
-    if (source != nullptr && source->hasText() && !FileCanStore(source->text())) {
+    // The text is taken from the data object once, checked and inserted from this copy; the
+    // object is not touched again, since it may have lost its owner in the meantime.
+    const QString text = source != nullptr ? source->text() : QString();
+    if (text.isEmpty()) {
+        return;
+    }
+    if (!Takes(text, textCursor().selectedText())) {
         MessageBeep(DefaultBeep);
         return;
     }
-    QPlainTextEdit::insertFromMimeData(source);
+    insertPlainText(text);
+    ensureCursorVisible();
+}
+
+void TMemo::dropEvent(QDropEvent* event) {
+    const QString text = event->mimeData() != nullptr ? event->mimeData()->text() : QString();
+    // Qt's text control drags from the viewport; a text moved inside the box leaves its old place
+    // as it lands, so that place counts as replaced.
+    const bool movedInside = event->source() == viewport() && event->dropAction() == Qt::MoveAction;
+    if (!Takes(text, movedInside ? textCursor().selectedText() : QString())) {
+        MessageBeep(DefaultBeep);
+        // Refused before Qt's drop, which would cut a text moved inside the box from its old
+        // place first; an ignored drop also tells another program's drag not to delete its text.
+        event->ignore();
+        QDragLeaveEvent leave;
+        QPlainTextEdit::dragLeaveEvent(&leave);
+        return;
+    }
+    // Qt's drop asks its data object twice (to check the text and to insert it); it gets a copy.
+    QMimeData copy;
+    copy.setText(text);
+    QDropEvent local(event->position(), event->possibleActions(), &copy, event->buttons(),
+                     event->modifiers());
+    local.setDropAction(event->dropAction());
+    QPlainTextEdit::dropEvent(&local);
+    if (local.isAccepted()) {
+        event->acceptProposedAction();
+    } else {
+        event->ignore();
+    }
 }

@@ -8,9 +8,11 @@
 #include "ShortString.h"
 
 // The multi-line text box of a Windows-1251 text. It takes only what such a file can hold: a
-// character that Windows-1251 cannot store is refused where it is typed, pasted or dropped, with
-// the default beep, so that what the box shows is exactly what its text gives back. Tab is not
-// taken and moves the focus, as in the old memo.
+// character that Windows-1251 cannot store is refused where it is typed, pasted, dropped or
+// committed by an input method, with the default beep, so that what the box shows is exactly what
+// its text gives back. So is an edit that would make the text, as saved (CR LF line breaks),
+// larger than a line list loads (MaxTextFileSize): like the old memo, the box never holds what it
+// could not open again. Tab is not taken and moves the focus, as in the old memo.
 class TMemo : public QPlainTextEdit {
 public:
     explicit TMemo(QWidget* parent = nullptr);
@@ -28,4 +30,9 @@ protected:
     void inputMethodEvent(QInputMethodEvent* event) override;
     bool canInsertFromMimeData(const QMimeData* source) const override;
     void insertFromMimeData(const QMimeData* source) override;
+    void dropEvent(QDropEvent* event) override;
+
+private:
+    // Whether the box takes `inserted` in place of `replaced` (both screen texts).
+    bool Takes(const QString& inserted, const QString& replaced) const;
 };

@@ -79,3 +79,19 @@ bool FileCanStore(const QString& typed) {
     }
     return rest.isEmpty() || Utf8ToCp1251(rest.toStdString()).has_value();
 }
+
+std::size_t FileTextSize(const QString& screen) {
+    std::size_t size = 0;
+    for (qsizetype i = 0; i < screen.size(); ++i) {
+        const char16_t u = screen[i].unicode();
+        if (!IsLineBreak(u)) {
+            ++size;
+            continue;
+        }
+        size += 2;
+        if (u == u'\r' && i + 1 < screen.size() && screen[i + 1] == u'\n') {
+            ++i;
+        }
+    }
+    return size;
+}

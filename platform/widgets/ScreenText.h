@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QString>
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -28,3 +29,7 @@ std::optional<std::string> ScreenTextToFile(const QString& screen);
 // is a line break or one that Windows-1251 stores. The two stand-ins above are refused, so that
 // they always mean the bytes they stand for.
 bool FileCanStore(const QString& typed);
+
+// The number of bytes that ScreenTextToFile gives for a text that FileCanStore takes: one for
+// each character, two for each line break (a CR LF pair is one break, as a text box takes it).
+std::size_t FileTextSize(const QString& screen);

@@ -3,8 +3,11 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDropEvent>
+#include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QScrollBar>
 #include <QTest>
 #include <QTimer>
@@ -459,6 +462,119 @@ private slots:
         const bool refused = written.isEmpty();
         QCOMPARE(FileBytes(), refused ? QByteArray("x") : written);
         QCOMPARE(beeps, refused ? 1u : 0u);
+    }
+
+    // The saved file's limit, as bytes are saved: Windows-1251, CR LF line breaks. Every edit is
+    // made at the end of a file of `size` bytes; the file after OK must open again.
+    void editsAtTheSizeLimit_data() {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<int>("size");
+        QTest::addColumn<int>("selected"); // characters selected before the end, replaced
+        QTest::addColumn<QString>("input");
+        QTest::addColumn<bool>("taken");
+
+        const QString a = QStringLiteral("a");
+        const QString twoLines = QStringLiteral("ab\r\ncd"); // 6 bytes
+        const QString ej = QStringLiteral("ёж");
+        QTest::newRow("typed, one byte under") << "type" << 32756 << 0 << a << true;
+        QTest::newRow("typed, at") << "type" << 32757 << 0 << a << true;
+        QTest::newRow("typed, one over") << "type" << 32758 << 0 << a << false;
+        QTest::newRow("typed over a selection, at") << "type" << 32758 << 1 << a << true;
+        QTest::newRow("Enter, at") << "type" << 32756 << 0 << QStringLiteral("\n") << true;
+        QTest::newRow("Enter, one over") << "type" << 32757 << 0 << QStringLiteral("\n") << false;
+        QTest::newRow("Shift+Enter, one over") << "shift+enter" << 32757 << 0 << QString() << false;
+        QTest::newRow("typed with Ctrl+Alt, at") << "ctrl+alt" << 32757 << 0 << a << true;
+        QTest::newRow("typed with Ctrl+Alt, one over") << "ctrl+alt" << 32758 << 0 << a << false;
+        QTest::newRow("pasted, one byte under") << "paste" << 32751 << 0 << twoLines << true;
+        QTest::newRow("pasted, at") << "paste" << 32752 << 0 << twoLines << true;
+        QTest::newRow("pasted, one over") << "paste" << 32753 << 0 << twoLines << false;
+        QTest::newRow("pasted lone LF, one over")
+            << "paste" << 32757 << 0 << QStringLiteral("\n") << false;
+        QTest::newRow("pasted over a selection, at") << "paste" << 32757 << 2 << ej + a << true;
+        QTest::newRow("pasted over a selection, one over")
+            << "paste" << 32758 << 2 << ej + a << false;
+        QTest::newRow("dropped, one byte under") << "drop" << 32751 << 0 << twoLines << true;
+        QTest::newRow("dropped, at") << "drop" << 32752 << 0 << twoLines << true;
+        QTest::newRow("dropped, one over") << "drop" << 32753 << 0 << twoLines << false;
+        QTest::newRow("dropped, a character that Windows-1251 cannot store")
+            << "drop" << 100 << 0 << QStringLiteral("中") << false;
+        QTest::newRow("committed, at") << "commit" << 32756 << 0 << ej << true;
+        QTest::newRow("committed, one over") << "commit" << 32757 << 0 << ej << false;
+    }
+
+    void editsAtTheSizeLimit() {
+        QFETCH(QString, how);
+        QFETCH(int, size);
+        QFETCH(int, selected);
+        QFETCH(QString, input);
+        QFETCH(bool, taken);
+        std::string original;
+        while (original.size() < static_cast<std::size_t>(size)) {
+            original += std::string(78, 'x') + "\r\n";
+        }
+        original.resize(static_cast<std::size_t>(size));
+        original.back() = 'x'; // a cut CR LF would be a break of two bytes in the box
+        WriteFile(HostFile(), original);
+
+        unsigned beeps = 0;
+        watch.Then(When(dialog.get(), [&] {
+            TMemo* memo = dialog->Memo1;
+            memo->setFocus();
+            memo->moveCursor(QTextCursor::End);
+            for (int i = 0; i < selected; ++i) {
+                memo->moveCursor(QTextCursor::Left, QTextCursor::KeepAnchor);
+            }
+            const unsigned before = MessageBeepCalls();
+            if (how == "type") {
+                TypeText(memo, input);
+            } else if (how == "shift+enter") {
+                QTest::keyClick(memo, Qt::Key_Return, Qt::ShiftModifier);
+            } else if (how == "ctrl+alt") {
+                QTest::sendKeyEvent(QTest::Click, memo, Qt::Key_unknown, input,
+                                    Qt::ControlModifier | Qt::AltModifier);
+            } else if (how == "paste") {
+                QApplication::clipboard()->setText(input);
+                QTest::keyClick(memo, Qt::Key_V, Qt::ControlModifier);
+            } else if (how == "drop") {
+                QMimeData data;
+                data.setText(input);
+                QDropEvent drop(memo->cursorRect().center(), Qt::CopyAction, &data, Qt::LeftButton,
+                                Qt::NoModifier);
+                // Qt delivers a drop to the widget that took the drag's entering.
+                QDragEnterEvent enter(drop.position().toPoint(), Qt::CopyAction, &data,
+                                      Qt::LeftButton, Qt::NoModifier);
+                QApplication::sendEvent(memo->viewport(), &enter);
+                QApplication::sendEvent(memo->viewport(), &drop);
+            } else {
+                QInputMethodEvent commit;
+                commit.setCommitString(input);
+                QApplication::sendEvent(memo, &commit);
+            }
+            beeps = MessageBeepCalls() - before;
+            dialog->OKBtn->click();
+        }));
+        QVERIFY(EditIniFile(dialog.get()));
+        QCOMPARE(beeps, taken ? 0u : 1u);
+
+        std::string expected = original;
+        if (taken) {
+            const QString inserted = how == "shift+enter" ? QStringLiteral("\n") : input;
+            expected.resize(expected.size() - static_cast<std::size_t>(selected));
+            expected += *ScreenTextToFile(inserted);
+        }
+        QCOMPARE(FileBytes(), Bytes(expected));
+        QVERIFY(expected.size() <= 32758);
+
+        // The second opening shows what was saved.
+        std::string reopened;
+        watch.Then(When(dialog.get(), [&] {
+            reopened = dialog->Memo1->Text();
+            dialog->OKBtn->click();
+        }));
+        bool result = false;
+        QVERIFY(Guard([&] { result = EditIniFile(dialog.get()); }));
+        QVERIFY(result);
+        QCOMPARE(Bytes(reopened), Bytes(expected));
     }
 
     void timerFiresOverTheOpenDialog() {

@@ -66,8 +66,8 @@ INSTANTIATE_TEST_SUITE_P(
                   "[A]\r\nk=1\r\n[DIR]\r\nk=v\r\n"},
         WriteCase{"LastLineWithoutBreakGetsOneBeforeAppend", "[A]\r\nx=1", "DIR", "k", "v",
                   "[A]\r\nx=1\r\n[DIR]\r\nk=v\r\n"},
-        WriteCase{"LoneCarriageReturnAtEndIsCompleted", "[A]\r\nx=1\r", "DIR", "k", "v",
-                  "[A]\r\nx=1\r\n[DIR]\r\nk=v\r\n"},
+        WriteCase{"LoneCarriageReturnAtEndIsALineEndAlready", "[A]\r\nx=1\r", "DIR", "k", "v",
+                  "[A]\r\nx=1\r[DIR]\r\nk=v\r\n"},
         WriteCase{"HeaderWithoutBreakGetsOneBeforeNewKey", "[DIR]", "DIR", "k", "v",
                   "[DIR]\r\nk=v\r\n"},
         WriteCase{"EntryWithoutBreakGetsOneBeforeNewKey", "[DIR]\na=1", "DIR", "k", "v",
@@ -83,8 +83,9 @@ INSTANTIATE_TEST_SUITE_P(
         WriteCase{"NulAndOddBytesElsewhereAreKept",
                   "\0\xFF\x98 garbage\r\n[DIR]\r\nk=old\r\n\0tail\x01"s, "DIR", "k", "v",
                   "\0\xFF\x98 garbage\r\n[DIR]\r\nk=v\r\n\0tail\x01"s},
-        WriteCase{"ByteOrderMarkIsSkippedAndKept", "\xEF\xBB\xBF[DIR]\r\nk=old\r\n", "DIR", "k",
-                  "v", "\xEF\xBB\xBF[DIR]\r\nk=v\r\n"},
+        // Windows finds no header behind a byte-order mark; we skip the mark (see Profile.cpp).
+        WriteCase{"ByteOrderMarkSkippedUnlikeWindowsAndKept", "\xEF\xBB\xBF[DIR]\r\nk=old\r\n",
+                  "DIR", "k", "v", "\xEF\xBB\xBF[DIR]\r\nk=v\r\n"},
         WriteCase{"ByteOrderMarkAloneNeedsNoBreak", "\xEF\xBB\xBF", "DIR", "k", "v",
                   "\xEF\xBB\xBF[DIR]\r\nk=v\r\n"},
         WriteCase{"BlanksAroundHeaderAndTrailingTextAreAllowed",
@@ -144,7 +145,8 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"FirstSectionWins", "[DIR]\r\na=1\r\n[DIR]\r\nFullNameMPlayer=late\r\n",
                  "MPlayer.exe"},
         ReadCase{"FirstKeyWins", "[DIR]\r\nFullNameMPlayer=1\r\nfullnamemplayer=2\r\n", "1"},
-        ReadCase{"ByteOrderMark", "\xEF\xBB\xBF[DIR]\r\nFullNameMPlayer=x\r\n", "x"},
+        ReadCase{"ByteOrderMarkSkippedUnlikeWindows", "\xEF\xBB\xBF[DIR]\r\nFullNameMPlayer=x\r\n",
+                 "x"},
         ReadCase{"NulBytesInOtherLines", "\0\0\r\n[DIR]\0\r\nFullNameMPlayer=x\r\n\0"s, "x"},
         ReadCase{"LongValueComesWhole", "[DIR]\r\nFullNameMPlayer=" + std::string(300, 'v'),
                  std::string(300, 'v')}),
@@ -198,6 +200,62 @@ TEST_F(ProfileFileTest, MissingFileGivesDefaultAndWriteCreatesIt) {
     EXPECT_EQ(ReadFile(dir.Path("S.INI")), "[DIR]\r\nFullNameMPlayer=MPlayer.exe\r\n");
     EXPECT_EQ(Read("s.ini", "d"), "MPlayer.exe");
 }
+
+struct LineEndCase {
+    const char* Name;
+    std::string Before;
+    std::string Value;
+    std::string After;
+};
+
+void PrintTo(const LineEndCase& c, std::ostream* os) {
+    *os << c.Name;
+}
+
+class ProfileLineEndTest : public ProfileFileTest,
+                           public testing::WithParamInterface<LineEndCase> {};
+
+// What a start does with the file: the entry read, then written back.
+TEST_P(ProfileLineEndTest, StartReadsTheEntryAndRewritesOnlyItsLine) {
+    const LineEndCase& c = GetParam();
+    WriteFile(dir.Path("S.INI"), c.Before);
+    EXPECT_EQ(Read("S.INI", "MPlayer.exe"), c.Value);
+    ASSERT_NE(
+        WritePrivateProfileString("DIR", "FullNameMPlayer", buffer.data(), Dos("S.INI").c_str()),
+        0);
+    EXPECT_EQ(ReadFile(dir.Path("S.INI")), c.After);
+}
+
+const std::string Player = "FullNameMPlayer=C:\\APPS\\PLAYER.EXE";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ProfileLineEndTest,
+    testing::Values(
+        LineEndCase{"CrLf", "[DIR]\r\n" + Player + "\r\n", "C:\\APPS\\PLAYER.EXE",
+                    "[DIR]\r\n" + Player + "\r\n"},
+        LineEndCase{"Lf", "[A]\nx=1\n[DIR]\n" + Player + "\nNext=2\n", "C:\\APPS\\PLAYER.EXE",
+                    "[A]\nx=1\n[DIR]\n" + Player + "\r\nNext=2\n"},
+        LineEndCase{"Cr", "[DIR]\r" + Player + "\r", "C:\\APPS\\PLAYER.EXE",
+                    "[DIR]\r" + Player + "\r\n"},
+        LineEndCase{"CrWithSectionsAround", "[A]\rx=1\r[DIR]\r" + Player + "\rNext=2\r[B]\ry=3",
+                    "C:\\APPS\\PLAYER.EXE", "[A]\rx=1\r[DIR]\r" + Player + "\r\nNext=2\r[B]\ry=3"},
+        LineEndCase{"CrLastLineWithoutEnd", "[A]\r\r[DIR]\r" + Player, "C:\\APPS\\PLAYER.EXE",
+                    "[A]\r\r[DIR]\r" + Player + "\r\n"},
+        LineEndCase{"Mixed", "; c\r\n[A]\nx=1\r[DIR]\r\nOther=1\n" + Player + "\rLast=2\n",
+                    "C:\\APPS\\PLAYER.EXE",
+                    "; c\r\n[A]\nx=1\r[DIR]\r\nOther=1\n" + Player + "\r\nLast=2\n"},
+        // CR LF is the only pair that makes one line end: LF CR and CR CR LF are two.
+        LineEndCase{"LfCrIsTwoEnds", "[DIR]\n\r" + Player + "\n\r", "C:\\APPS\\PLAYER.EXE",
+                    "[DIR]\n\r" + Player + "\r\n\r"},
+        LineEndCase{"CrCrLfIsTwoEnds", "[DIR]\r\r\n" + Player + "\r\r\nNext=2",
+                    "C:\\APPS\\PLAYER.EXE", "[DIR]\r\r\n" + Player + "\r\n\r\nNext=2"},
+        LineEndCase{"CrNewKeyAfterLastEntry", "[DIR]\rOther=1\r\r[B]\rb=2\r", "MPlayer.exe",
+                    "[DIR]\rOther=1\rFullNameMPlayer=MPlayer.exe\r\n\r[B]\rb=2\r"},
+        LineEndCase{"CrNewSectionAtEnd", "[A]\rx=1\r", "MPlayer.exe",
+                    "[A]\rx=1\r[DIR]\r\nFullNameMPlayer=MPlayer.exe\r\n"},
+        LineEndCase{"CrKeyOnlyInAnotherSection", "[DIR]\ra=1\r[B]\r" + Player + "\r", "MPlayer.exe",
+                    "[DIR]\ra=1\rFullNameMPlayer=MPlayer.exe\r\n[B]\r" + Player + "\r"}),
+    [](const testing::TestParamInfo<LineEndCase>& info) { return std::string(info.param.Name); });
 
 TEST_F(ProfileFileTest, ValueIsCutToTheCallersBuffer) {
     WriteFile(dir.Path("S.INI"), "[DIR]\r\nFullNameMPlayer=" + std::string(300, 'v') + "\r\n");
