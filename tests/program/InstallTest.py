@@ -143,10 +143,19 @@ def installed_per_user(world):
           f"{content} besides the executable")
     desktop = os.path.join(installed.prefix, "share", "applications", "lorvane.desktop")
     check(b"Exec=lorvane\n" in read(desktop), "the desktop entry does not run lorvane")
-    if os.path.exists(os.path.join(source_dir(build), "assets", "MainIcon.png")):
-        icon = os.path.join(installed.prefix, "share", "icons", "hicolor", "32x32", "apps",
-                            "lorvane.png")
-        check(os.path.isfile(icon), "the icon is not installed")
+    share = os.path.join(installed.prefix, "share")
+    icons = [os.path.join("icons", "hicolor", f"{size}x{size}", "apps", "lorvane.png")
+             for size in (16, 22, 24, 32, 48, 64, 128, 256)]
+    for name in icons + [os.path.join("icons", "hicolor", "scalable", "apps", "lorvane.svg"),
+                         os.path.join("metainfo", "org.example.lorvane.metainfo.xml"),
+                         os.path.join("man", "man1", "lorvane.1.gz"),
+                         os.path.join("man", "ru", "man1", "lorvane.1.gz"),
+                         os.path.join("doc", "lorvane", "copyright"),
+                         os.path.join("doc", "lorvane", "changelog.gz")]:
+        check(os.path.isfile(os.path.join(share, name)), f"share/{name} is not installed")
+    check(read(os.path.join(share, icons[3])) == read(os.path.join(source_dir(build), "assets",
+                                                                   "MainIcon.png")),
+          "the 32-pixel icon is not the program's own")
     # The shipped content, as far as the test needs it, whatever the build holds: two pictures.
     for name in ("S01.BMP", "S02.BMP", "S03.BMP"):
         write_bmp(os.path.join(shipped, name), 8, 8, (10, 20, 30))
