@@ -12,13 +12,14 @@ start one and write ~/.dbus under the test's home.
 """
 
 import os
+import shutil
 import subprocess
 import sys
 
 sys.dont_write_bytecode = True  # nothing of the run lands in the source tree
 
-from Harness import (TestFailure, check, describe_difference, run_tests, snapshot, wait_until,
-                     write_bmp)
+from Harness import (APPLICATION_TITLE, TestFailure, check, describe_difference, run_tests,
+                     snapshot, wait_until, write_bmp)
 from ProgramTest import WORK_ROWS, choose
 
 FRESH_SETTINGS = b"[DIR]\r\nFullNameMPlayer=MPlayer.exe\r\n"
@@ -287,6 +288,29 @@ def help_and_version(world):
     check(after == before, "asking the command wrote files:\n" + describe_difference(before, after))
 
 
+def unusable_program_directory(world):
+    """A program directory named in LORVANE_PROGRAM_DIR that is no directory is refused with a
+    box, and nothing is written, neither there nor beside the executable."""
+    program_dir = os.path.join(world.root, "program")
+    os.mkdir(program_dir)
+    shutil.copy2(os.path.join(world.subject, "program", "lorvane"), program_dir)
+    with open(os.path.join(world.root, "file"), "w") as f:
+        f.write("x")
+    for value in ("relative", os.path.join(world.root, "missing"), os.path.join(world.root, "file")):
+        before = snapshot(world.root, skip=[world.own])
+        env = world.environment(LORVANE_PROGRAM_DIR=value)
+        program = world.start(["dbus-run-session", "--", os.path.join(program_dir, "lorvane")],
+                              env=env)
+        box = world.wait_for_window(APPLICATION_TITLE, dialog=True, program=program)
+        world.screenshot(os.path.basename(value))
+        box.close_politely()
+        code = program.wait(timeout=5)
+        check(code == 1, f"the refused start with {value} ended with {code}")
+        after = snapshot(world.root, skip=[world.own])
+        check(after == before, f"the refused start with {value} wrote:\n"
+              + describe_difference(before, after))
+
+
 def project_version(build):
     with open(os.path.join(build, "CMakeCache.txt")) as f:
         for line in f:
@@ -300,4 +324,5 @@ if __name__ == "__main__":
         "InstalledPerUser": installed_per_user,
         "CopyOfEarlierVersion": copy_of_earlier_version,
         "HelpAndVersion": help_and_version,
+        "UnusableProgramDirectoryRefused": unusable_program_directory,
     }, sys.argv))
