@@ -1,13 +1,27 @@
-# Installing Lorvane. The program keeps its settings file and data directories beside its
-# executable, so the installed copy is only the source of a per-user program directory: the
-# executable and the shipped pictures and sounds go read-only to lib/lorvane/, and the command
-# bin/lorvane lays out ${XDG_DATA_HOME:-$HOME/.local/share}/lorvane from them and starts the program
-# there. A plain copy of the build's program directory anywhere writable is the portable form.
+# SPDX-FileCopyrightText: 2026 Lorvane developers
+# SPDX-License-Identifier: MIT
+#
+# Installing Lorvane. The program keeps its settings file and data directories in its program
+# directory, so the installed copy is read-only and each user gets a program directory of their
+# own: the executable and the shipped pictures and sounds go to lib/lorvane/, and the command
+# bin/lorvane lays out ${XDG_DATA_HOME:-$HOME/.local/share}/lorvane with the pictures and sounds
+# and runs the executable where it lies, with that directory as its program directory. A plain
+# copy of the build's program directory anywhere writable is the portable form.
 include(GNUInstallDirs)
 
+# A program's private executables go to lib/<package>, never to a multiarch library directory.
 set(LORVANE_INSTALL_PROGRAM_DIR lib/lorvane)
+set(LORVANE_INSTALL_DOC_DIR ${CMAKE_INSTALL_DATADIR}/doc/lorvane)
 
 install(TARGETS lorvane RUNTIME DESTINATION ${LORVANE_INSTALL_PROGRAM_DIR})
+# A stripping install (cpack, cmake --install --strip) strips as "install -s" does, which leaves
+# the compilers' version strings in .comment; Debian's own packaging removes them too.
+install(CODE "
+  if(CMAKE_INSTALL_DO_STRIP)
+    execute_process(COMMAND \"${CMAKE_OBJCOPY}\" --remove-section=.comment --remove-section=.note
+      \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${LORVANE_INSTALL_PROGRAM_DIR}/lorvane\"
+      COMMAND_ERROR_IS_FATAL ANY)
+  endif()")
 
 # The content files are whatever the build's program directory holds besides the executable; the
 # data directories that a run of the program there leaves behind are the user's, not the package's.
@@ -20,7 +34,7 @@ install(DIRECTORY ${LORVANE_PROGRAM_DIR}/
     PATTERN "PHOTO" EXCLUDE
     PATTERN "TEXT" EXCLUDE)
 
-# The launcher finds the program directory relative to itself, so the same script serves every
+# The command finds the program directory relative to itself, so the same script serves every
 # prefix, also one chosen only at install time.
 file(RELATIVE_PATH LORVANE_LAUNCHER_TO_PROGRAM
   /prefix/${CMAKE_INSTALL_BINDIR} /prefix/${LORVANE_INSTALL_PROGRAM_DIR})
@@ -28,33 +42,83 @@ configure_file(${CMAKE_SOURCE_DIR}/app/lorvane-launcher.sh.in
   ${CMAKE_BINARY_DIR}/launcher/lorvane @ONLY)
 install(PROGRAMS ${CMAKE_BINARY_DIR}/launcher/lorvane DESTINATION ${CMAKE_INSTALL_BINDIR})
 
+# The desktop's entry, icons at every hicolor size (assets/make/make_images.py draws them) and the
+# software centres' description.
 install(FILES ${CMAKE_SOURCE_DIR}/app/lorvane.desktop
   DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
-install(FILES ${CMAKE_SOURCE_DIR}/assets/MainIcon.png
-  DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/32x32/apps
-  RENAME lorvane.png
-  OPTIONAL)
+foreach(size 16 22 24 32 48 64 128 256)
+  install(FILES ${CMAKE_SOURCE_DIR}/assets/icons/lorvane-${size}.png
+    DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps
+    RENAME lorvane.png)
+endforeach()
+install(FILES ${CMAKE_SOURCE_DIR}/assets/icons/lorvane.svg
+  DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
+install(FILES ${CMAKE_SOURCE_DIR}/packaging/org.example.lorvane.metainfo.xml
+  DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 
-# The Debian package: `cpack -G DEB` in the build directory.
+# Manual pages and the package's documents, compressed as Debian ships them: gzip -9 without a
+# name or a time stamp, so that the same sources give the same bytes.
+find_program(LORVANE_GZIP gzip)
+set(LORVANE_DOC_DIR ${CMAKE_BINARY_DIR}/packaged)
+set(packaged)
+function(lorvane_gzipped source output)
+  add_custom_command(OUTPUT ${LORVANE_DOC_DIR}/${output}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${LORVANE_DOC_DIR}
+    COMMAND ${LORVANE_GZIP} -9nc ${source} > ${LORVANE_DOC_DIR}/${output}
+    DEPENDS ${source}
+    VERBATIM)
+endfunction()
+if(LORVANE_GZIP)
+  lorvane_gzipped(${CMAKE_SOURCE_DIR}/packaging/lorvane.1 lorvane.1.gz)
+  lorvane_gzipped(${CMAKE_SOURCE_DIR}/packaging/lorvane.ru.1 lorvane.ru.1.gz)
+  lorvane_gzipped(${CMAKE_SOURCE_DIR}/packaging/changelog changelog.gz)
+  add_custom_target(lorvane_packaged ALL DEPENDS
+    ${LORVANE_DOC_DIR}/lorvane.1.gz ${LORVANE_DOC_DIR}/lorvane.ru.1.gz
+    ${LORVANE_DOC_DIR}/changelog.gz)
+  install(FILES ${LORVANE_DOC_DIR}/lorvane.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  install(FILES ${LORVANE_DOC_DIR}/lorvane.ru.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/ru/man1
+    RENAME lorvane.1.gz)
+  install(FILES ${LORVANE_DOC_DIR}/changelog.gz DESTINATION ${LORVANE_INSTALL_DOC_DIR})
+endif()
+
+# The copyright file, in Debian's machine-readable format, made from .reuse/dep5 and LICENSES/.
+add_custom_command(OUTPUT ${LORVANE_DOC_DIR}/copyright
+  COMMAND ${CMAKE_COMMAND} -DSOURCE=${CMAKE_SOURCE_DIR} -DOUTPUT=${LORVANE_DOC_DIR}/copyright
+          -P ${CMAKE_SOURCE_DIR}/cmake/DebianCopyright.cmake
+  DEPENDS ${CMAKE_SOURCE_DIR}/.reuse/dep5 ${CMAKE_SOURCE_DIR}/LICENSES/MIT.txt
+          ${CMAKE_SOURCE_DIR}/cmake/DebianCopyright.cmake
+  VERBATIM)
+add_custom_target(lorvane_copyright ALL DEPENDS ${LORVANE_DOC_DIR}/copyright)
+install(FILES ${LORVANE_DOC_DIR}/copyright DESTINATION ${LORVANE_INSTALL_DOC_DIR})
+
+# The Debian package: scripts/package.sh builds it with Debian's hardening flags and checks it.
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME lorvane)
 set(CPACK_PACKAGE_VENDOR "Lorvane")
-set(CPACK_PACKAGE_CONTACT "Lorvane maintainers <lorvane@example.org>")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Main menu of the Lorvane music database suite")
+set(CPACK_PACKAGE_CONTACT "Lorvane developers <lorvane@example.org>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "main menu of the Lorvane music database suite")
 set(CPACK_PACKAGE_DESCRIPTION [[
-Lorvane is the program that the user of the Lorvane music database starts
-first: from its menu it starts the suite's other programs, and it keeps the
-suite's settings file and data directories. Each user gets a program
-directory of their own, ~/.local/share/lorvane, made at the first start.]])
+Lorvane is the program that the user of a Russian-language music database
+(MIDI files, photographs and texts) starts first: from its menu it starts the
+suite's other programs, Windows ones through Wine, and it keeps the suite's
+settings file and data directories, shows a picture of the day and plays
+short sound cues. Each user gets a program directory of their own,
+~/.local/share/lorvane, made at the first start.]])
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
+set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
+  OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${CPACK_PACKAGE_CONTACT}")
 set(CPACK_DEBIAN_PACKAGE_SECTION sound)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-# The xcb platform plugin comes apart from the Qt libraries, and without fonts that have Cyrillic
-# glyphs every caption is a row of boxes.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS
-  "libc6, libstdc++6, libqt6core6 (>= 6.4), libqt6gui6 (>= 6.4), libqt6widgets6 (>= 6.4), qt6-qpa-plugins (>= 6.4), libsdl2-2.0-0 (>= 2.0.14), fonts-dejavu-core")
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-translations-l10n")
+set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://lorvane.example.org/")
+# The libraries the executable links are found by dpkg-shlibdeps; what it loads at run time is
+# named here: the xcb platform plugin comes apart from the Qt libraries, and without fonts that
+# have Cyrillic glyphs every caption is a row of boxes. Wayland's platform plugin is only
+# recommended: X11 desktops, and Wayland ones through Xwayland, run the program without it.
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins (>= 6.4), fonts-dejavu-core")
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-wayland, qt6-translations-l10n")
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS "wine")
 include(CPack)

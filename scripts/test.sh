@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test: the default build's tests, then the same
-# tests built with AddressSanitizer and UndefinedBehaviorSanitizer (preset "sanitize"), then a
-# bounded run of every fuzz target (fuzz/run.sh).
+# tests built with AddressSanitizer and UndefinedBehaviorSanitizer (preset "sanitize"), a bounded
+# run of every fuzz target (fuzz/run.sh), the licence check (reuse lint) and the Debian package,
+# built and checked by lintian (scripts/package.sh).
 #   LORVANE_QUICK=1          only the default build's tests, for a developer's quick round
 #   LORVANE_FUZZ_SECONDS=N   seconds per fuzz target (default 60)
 set -euo pipefail
@@ -86,4 +87,6 @@ if [ "${LORVANE_QUICK:-0}" != 1 ]; then
     step "sanitize build" "$top/scripts/build.sh" sanitize
     step "sanitize tests" tests sanitize
     step "fuzz" fuzz
+    step "package" "$top/scripts/package.sh"
+    step "licence" reuse lint
 fi

@@ -4,6 +4,7 @@
 
     make_images.py                 writes the built-in picture and the icons into assets/
     make_images.py --assets DIR    the same, into DIR
+    make_images.py --hicolor DIR   only the desktop's icons (every hicolor size and an SVG)
     make_images.py --days DIR      writes the day pictures S01.BMP .. S31.BMP into DIR
     make_images.py --preview DIR   also writes true-colour PNG previews of what it draws
 
@@ -51,6 +52,27 @@ def make_assets(out, preview_dir):
     about = icons.program_icon()
     assert len(about) == 630
     write(os.path.join(out, "ProgramIcon.bmp"), about)
+    make_hicolor(os.path.join(out, "icons"))
+
+
+def make_hicolor_size(args):
+    size, out = args
+    import icons
+
+    write(os.path.join(out, "lorvane-%d.png" % size), icons.hicolor_icon(size))
+
+
+def make_hicolor(out):
+    """The desktop's icons: the main icon at every hicolor size, and as a scalable SVG."""
+    from concurrent.futures import ProcessPoolExecutor
+
+    import icons
+
+    os.makedirs(out, exist_ok=True)
+    jobs = [(size, out) for size in icons.HICOLOR_SIZES]
+    with ProcessPoolExecutor(max_workers=min(len(jobs), os.cpu_count() or 1)) as pool:
+        list(pool.map(make_hicolor_size, jobs))
+    write(os.path.join(out, "lorvane.svg"), icons.main_icon_svg())
 
 
 def make_day(args):
@@ -82,11 +104,14 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--assets", metavar="DIR", help="where the picture and icons go")
     parser.add_argument("--days", metavar="DIR", help="write the day pictures into DIR")
+    parser.add_argument("--hicolor", metavar="DIR", help="write only the desktop's icons")
     parser.add_argument("--day", type=int, action="append", help="only this day (repeatable)")
     parser.add_argument("--preview", metavar="DIR", help="also write PNG previews")
     args = parser.parse_args()
     if args.days:
         make_days(args.days, args.day)
+    elif args.hicolor:
+        make_hicolor(args.hicolor)
     else:
         make_assets(args.assets or os.path.dirname(here), args.preview)
 

@@ -1,6 +1,7 @@
 // Lorvane — the suite's main menu.
 #include <algorithm>
 #include <climits>
+#include <filesystem>
 #include <string>
 #include <unistd.h>
 
@@ -8,6 +9,7 @@
 #include "Encoding.h"
 #include "Kernel.h"
 #include "PlatformError.h"
+#include "ProgramDirectory.h"
 
 namespace {
 
@@ -47,7 +49,11 @@ std::string ModuleHostPath() {
 }
 
 std::string GetModuleFileName() {
-    const std::string host = ModuleHostPath();
+    std::string host = ModuleHostPath();
+    // An installed executable works in the program directory that the installed command assigned.
+    if (const std::string dir = AssignedProgramDirectory(); !dir.empty() && !host.empty()) {
+        host = std::filesystem::path(dir) / std::filesystem::path(host).filename();
+    }
     if (host.empty()) {
         throw PlatformError(Cp1251Literal("Не удаётся определить путь программы"));
     }

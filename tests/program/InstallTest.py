@@ -1,21 +1,26 @@
-# Lorvane — the suite's main menu.
+# SPDX-FileCopyrightText: 2026 Lorvane developers
+# SPDX-License-Identifier: MIT
 """The installed form: `cmake --install` into a throwaway prefix, then the bin/lorvane command.
 
 Usage: /usr/bin/python3 InstallTest.py <build directory> <screenshot directory> <test name>
 
-The command must lay out the per-user program directory, start the program from it, write
-nothing anywhere else, and on an upgrade refresh what the user has not touched while keeping what
-they have.
+The command must lay out the per-user program directory, private to the user, run the installed
+executable where it lies with that directory as its program directory, write nothing anywhere
+else, and on an upgrade refresh what the user has not touched while keeping what they have. Each
+run has a session bus of its own: where dbus-x11 is installed and no bus runs, libdbus would
+start one and write ~/.dbus under the test's home.
 """
 
 import os
+import shutil
 import subprocess
 import sys
 
 sys.dont_write_bytecode = True  # nothing of the run lands in the source tree
 
-from Harness import (TestFailure, check, describe_difference, run_tests, snapshot,
-                     write_bmp)
+from Harness import (APPLICATION_TITLE, TestFailure, check, describe_difference, run_tests,
+                     snapshot, wait_until, write_bmp)
+from ProgramTest import WORK_ROWS, choose
 
 FRESH_SETTINGS = b"[DIR]\r\nFullNameMPlayer=MPlayer.exe\r\n"
 
@@ -61,16 +66,31 @@ class Installed:
             # does not exist leaves the program without a wave output device, and silent.
             SDL_AUDIODRIVER="none")
 
-    def run(self, shot):
-        """Starts the command, checks where the program runs from, and closes it politely."""
-        program = self.world.start(self.command, env=self.env)
+    def executable(self):
+        return os.path.realpath(os.path.join(self.program_dir, "lorvane"))
+
+    def start(self):
+        return self.world.start(["dbus-run-session", "--", self.command], env=self.env)
+
+    def run(self, shot, then=None):
+        """Starts the command, checks what runs, and closes it politely."""
+        program = self.start()
         window = self.world.wait_for_main_window(program)
-        # The launcher replaces itself with the program, so the process is the program itself.
-        exe = os.readlink(f"/proc/{program.process.pid}/exe")
-        check(exe == os.path.join(os.path.realpath(self.user_dir), "lorvane"),
-              f"the program runs from {exe}")
+        running = programs_below(program.process.pid, self.executable())
+        check(len(running) == 1, f"not one program {self.executable()} under the command, "
+                                 f"but {running}")
+        if then is not None:
+            then(program, window)
         self.world.screenshot(shot)
         self.world.close_and_expect_exit(program, window)
+
+    def ask(self, *args):
+        """Runs the command with arguments and no display; returns its code and output."""
+        env = {k: v for k, v in self.env.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
+        done = subprocess.run([self.command, *args], env=env, cwd=self.world.root,
+                              stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                              stderr=subprocess.PIPE, timeout=10)
+        return done.returncode, done.stdout.decode(), done.stderr.decode()
 
     def outside_user_dir(self):
         """Everything under the test's directory but the per-user program directory itself."""
@@ -86,6 +106,31 @@ class Installed:
         return {name: value for name, value in seen.items() if name not in parents}
 
 
+def programs_below(pid, exe):
+    """The processes under pid (itself included) that run the executable exe."""
+    found = []
+    todo = [pid]
+    while todo:
+        here = todo.pop()
+        try:
+            if os.path.realpath(f"/proc/{here}/exe") == exe:
+                found.append(here)
+            with open(f"/proc/{here}/task/{here}/children") as f:
+                todo += [int(c) for c in f.read().split()]
+        except OSError:
+            continue
+    return found
+
+
+def mode(path):
+    return os.stat(path).st_mode & 0o777
+
+
+SIBLING = """#!/bin/sh
+{{ echo "$0"; echo "${{LORVANE_PROGRAM_DIR-unset}}"; }} > '{marker}'
+"""
+
+
 def installed_per_user(world):
     build = world.subject
     installed = Installed(world, build)
@@ -99,24 +144,55 @@ def installed_per_user(world):
           f"{content} besides the executable")
     desktop = os.path.join(installed.prefix, "share", "applications", "lorvane.desktop")
     check(b"Exec=lorvane\n" in read(desktop), "the desktop entry does not run lorvane")
-    if os.path.exists(os.path.join(source_dir(build), "assets", "MainIcon.png")):
-        icon = os.path.join(installed.prefix, "share", "icons", "hicolor", "32x32", "apps",
-                            "lorvane.png")
-        check(os.path.isfile(icon), "the icon is not installed")
+    share = os.path.join(installed.prefix, "share")
+    icons = [os.path.join("icons", "hicolor", f"{size}x{size}", "apps", "lorvane.png")
+             for size in (16, 22, 24, 32, 48, 64, 128, 256)]
+    for name in icons + [os.path.join("icons", "hicolor", "scalable", "apps", "lorvane.svg"),
+                         os.path.join("metainfo", "org.example.lorvane.metainfo.xml"),
+                         os.path.join("man", "man1", "lorvane.1.gz"),
+                         os.path.join("man", "ru", "man1", "lorvane.1.gz"),
+                         os.path.join("doc", "lorvane", "copyright"),
+                         os.path.join("doc", "lorvane", "changelog.gz")]:
+        check(os.path.isfile(os.path.join(share, name)), f"share/{name} is not installed")
+    check(read(os.path.join(share, icons[3])) == read(os.path.join(source_dir(build), "assets",
+                                                                   "MainIcon.png")),
+          "the 32-pixel icon is not the program's own")
     # The shipped content, as far as the test needs it, whatever the build holds: two pictures.
     for name in ("S01.BMP", "S02.BMP", "S03.BMP"):
         write_bmp(os.path.join(shipped, name), 8, 8, (10, 20, 30))
 
-    # First run: the per-user directory is laid out, and nothing else is written.
+    # First run: the per-user directory is laid out, private to the user, with the shipped
+    # pictures and sounds but not the executable, and nothing else is written.
     before = installed.outside_user_dir()
-    installed.run("first")
+    user = installed.user_dir
+    marker = os.path.join(world.root, "artlist-ran")
+
+    def sibling_sees_program_dir(program, window):
+        artlist = os.path.join(user, "Artlist.exe")
+        with open(artlist, "w") as f:
+            f.write(SIBLING.format(marker=marker))
+        os.chmod(artlist, 0o755)
+        choose(world, window, "Работа", "Список  по исполнителям", WORK_ROWS)
+        check(wait_until(lambda: os.path.exists(marker) and read(marker).count(b"\n") == 2,
+                         timeout=5), "Artlist.exe did not run")
+        os.remove(artlist)
+
+    installed.run("first", then=sibling_sees_program_dir)
+    # The sibling lay in the per-user directory and did not inherit the variable.
+    check(read(marker).decode().splitlines()
+          == [os.path.join(os.path.realpath(user), "Artlist.exe"), "unset"],
+          f"Artlist.exe was started as {read(marker).decode().splitlines()}")
+    os.remove(marker)
     after = installed.outside_user_dir()
     check(after == before, "the first run wrote outside the per-user directory:\n"
           + describe_difference(before, after))
-    user = installed.user_dir
+    for path in (os.path.join(installed.home, ".local"), os.path.dirname(user), user):
+        check(mode(path) == 0o700, f"{path} was made with mode {mode(path):o}, not 700")
+    check(not os.path.exists(os.path.join(user, "lorvane")), "the executable was copied")
     for name in shipped_files(shipped):
-        check(read(os.path.join(user, name)) == read(os.path.join(shipped, name)),
-              f"{name} in the per-user directory is not the shipped one")
+        if name != "lorvane":
+            check(read(os.path.join(user, name)) == read(os.path.join(shipped, name)),
+                  f"{name} in the per-user directory is not the shipped one")
     check(read(os.path.join(user, "Lorvane.INI")) == FRESH_SETTINGS, "no fresh Lorvane.INI")
     for name in ("MIDI", "PHOTO", "TEXT"):
         check(os.path.isdir(os.path.join(user, name)), f"no {name} directory")
@@ -132,12 +208,13 @@ def installed_per_user(world):
     users_picture = read(os.path.join(user, "S02.BMP"))
 
     # A run without an upgrade copies nothing again.
-    copy = os.stat(os.path.join(user, "lorvane")).st_mtime_ns
+    copy = os.stat(os.path.join(user, "S01.BMP")).st_mtime_ns
     installed.run("again")
-    check(os.stat(os.path.join(user, "lorvane")).st_mtime_ns == copy,
-          "a run without an upgrade copied the executable again")
+    check(os.stat(os.path.join(user, "S01.BMP")).st_mtime_ns == copy,
+          "a run without an upgrade copied a shipped picture again")
 
-    # The upgrade: a new executable, and new versions of the three pictures.
+    # The upgrade: a new executable, and new versions of the three pictures. The new executable
+    # is the one that runs (run() checks it), at once, with nothing copied.
     with open(os.path.join(shipped, "lorvane"), "ab") as f:
         f.write(b"\0" * 64)  # trailing bytes change the file and still run
     for name in ("S01.BMP", "S02.BMP", "S03.BMP"):
@@ -147,8 +224,7 @@ def installed_per_user(world):
     after = installed.outside_user_dir()
     check(after == before, "the upgraded run wrote outside the per-user directory:\n"
           + describe_difference(before, after))
-    check(read(os.path.join(user, "lorvane")) == read(os.path.join(shipped, "lorvane")),
-          "the upgrade did not refresh the executable")
+    check(not os.path.exists(os.path.join(user, "lorvane")), "the upgrade copied the executable")
     check(read(os.path.join(user, "S01.BMP")) == read(os.path.join(shipped, "S01.BMP")),
           "the upgrade did not refresh a shipped picture that the user left alone")
     check(read(os.path.join(user, "S02.BMP")) == users_picture,
@@ -159,5 +235,94 @@ def installed_per_user(world):
     check(read(os.path.join(user, "MIDI", "song.mid")) == b"MThd", "the user's MIDI file changed")
 
 
+def cksum(path):
+    done = subprocess.run(["cksum"], stdin=open(path, "rb"), stdout=subprocess.PIPE, check=True)
+    crc, size = done.stdout.split()
+    return f"{crc.decode()}-{size.decode()}"
+
+
+def copy_of_earlier_version(world):
+    """A per-user directory that an earlier version ran a copy of the executable from: the copy
+    goes, a copy that the user replaced stays, and the installed executable runs."""
+    installed = Installed(world, world.subject)
+    user = installed.user_dir
+    os.makedirs(user)
+    copy = os.path.join(user, "lorvane")
+    with open(copy, "wb") as f:
+        f.write(read(os.path.join(installed.program_dir, "lorvane")))
+    os.chmod(copy, 0o755)
+    with open(os.path.join(user, ".shipped"), "w") as f:
+        f.write(f"{cksum(copy)} lorvane\n")
+    was = mode(user)
+    installed.run("migrated")
+    check(not os.path.exists(copy), "the copy of an earlier version's executable stayed")
+    check(mode(user) == was, "an existing program directory had its mode changed")
+
+    with open(copy, "wb") as f:
+        f.write(b"#!/bin/sh\n")  # the user's own file of that name is theirs
+    with open(os.path.join(user, ".shipped"), "w") as f:
+        f.write("1-1 lorvane\n")
+    installed.run("kept")
+    check(read(copy) == b"#!/bin/sh\n", "a file of the user's was removed")
+
+
+def help_and_version(world):
+    """--help and --version answer on the terminal, need no display and write no file; any
+    other argument is refused the same way."""
+    installed = Installed(world, world.subject)
+    before = snapshot(world.root, skip=[world.own])
+    code, out, err = installed.ask("--version")
+    check((code, out, err) == (0, f"lorvane {project_version(world.subject)}\n", ""),
+          f"--version gave {code} {out!r} {err!r}")
+    code, out, err = installed.ask("--help")
+    check(code == 0 and out.startswith("Usage: lorvane") and err == "",
+          f"--help gave {code} {out!r} {err!r}")
+    installed.env["LANG"] = "ru_RU.UTF-8"
+    code, out, err = installed.ask("--help")
+    check(code == 0 and out.startswith("Использование: lorvane"), f"--help in Russian gave {out!r}")
+    code, out, err = installed.ask("--bogus")
+    check(code == 2 and out == "" and "--bogus" in err, f"--bogus gave {code} {out!r} {err!r}")
+    code, out, err = installed.ask("--help", "--version")
+    check(code == 2 and out == "", f"two arguments gave {code} {out!r} {err!r}")
+    after = snapshot(world.root, skip=[world.own])
+    check(after == before, "asking the command wrote files:\n" + describe_difference(before, after))
+
+
+def unusable_program_directory(world):
+    """A program directory named in LORVANE_PROGRAM_DIR that is no directory is refused with a
+    box, and nothing is written, neither there nor beside the executable."""
+    program_dir = os.path.join(world.root, "program")
+    os.mkdir(program_dir)
+    shutil.copy2(os.path.join(world.subject, "program", "lorvane"), program_dir)
+    with open(os.path.join(world.root, "file"), "w") as f:
+        f.write("x")
+    for value in ("relative", os.path.join(world.root, "missing"), os.path.join(world.root, "file")):
+        before = snapshot(world.root, skip=[world.own])
+        env = world.environment(LORVANE_PROGRAM_DIR=value)
+        program = world.start(["dbus-run-session", "--", os.path.join(program_dir, "lorvane")],
+                              env=env)
+        box = world.wait_for_window(APPLICATION_TITLE, dialog=True, program=program)
+        world.screenshot(os.path.basename(value))
+        box.close_politely()
+        code = program.wait(timeout=5)
+        check(code == 1, f"the refused start with {value} ended with {code}")
+        after = snapshot(world.root, skip=[world.own])
+        check(after == before, f"the refused start with {value} wrote:\n"
+              + describe_difference(before, after))
+
+
+def project_version(build):
+    with open(os.path.join(build, "CMakeCache.txt")) as f:
+        for line in f:
+            if line.startswith("CMAKE_PROJECT_VERSION:"):
+                return line.split("=", 1)[1].strip()
+    raise TestFailure("no project version in the build's cache")
+
+
 if __name__ == "__main__":
-    sys.exit(run_tests({"InstalledPerUser": installed_per_user}, sys.argv))
+    sys.exit(run_tests({
+        "InstalledPerUser": installed_per_user,
+        "CopyOfEarlierVersion": copy_of_earlier_version,
+        "HelpAndVersion": help_and_version,
+        "UnusableProgramDirectoryRefused": unusable_program_directory,
+    }, sys.argv))
