@@ -16,15 +16,16 @@
 // /tmp that another user could create first), nothing is created that could be planted, and the
 // kernel drops the lock with the process, so a crash leaves nothing stale.
 //
-// Why a flock on the directory and not a write lock on a file in it: a directory cannot be opened
-// for writing, so fcntl write locks need a file, and a lock file is the wrong key. Created by one
-// user it cannot be write-locked by another user who may write the directory, and that user's
-// instance would then run beside the first and replace the same settings file; made writable by
-// all, anyone may hold it, which is no better than this. It could not exist at all in a
-// write-protected program directory, where one instance must still hold. A flock needs only a read
-// descriptor, so any user who may list the program directory can hold this lock, and with it keep
-// the directory's own program from starting; the same user could do as much by starting the
-// program there, which one instance per directory, whoever starts it, already allows.
+// Why a flock on the directory and not a fcntl write lock, which only a user who may write could
+// take while anyone who may read could still test it with F_GETLK: a write lock needs a descriptor
+// open for writing, and nothing the program directory holds can give one for the life of the
+// process. A directory cannot be opened for writing; the running executable cannot either
+// (ETXTBSY); Lorvane.INI is replaced by a rename at each save, which leaves the lock on the old
+// file; and a lock file of its own would be a file the program never wrote before, impossible in
+// a write-protected program directory, and lockable only by whoever created it. A flock needs a
+// read descriptor only, so any user who may list the program directory can hold this lock, and
+// with it keep the directory's program from starting; such a user can do as much by starting the
+// program there, which one instance per directory, whoever starts it, allows.
 
 namespace {
 
