@@ -30,15 +30,6 @@ std::string SpellableOrMarked(const std::string& host) {
     return shown;
 }
 
-} // namespace
-
-std::string TooLongMessage() {
-    return Cp1251Literal("Путь программы слишком длинный: перенесите её в каталог с более "
-                         "коротким путём");
-}
-
-namespace {
-
 std::string ReadLink(const char* link) {
     std::string path(PATH_MAX, '\0');
     const ssize_t n = readlink(link, path.data(), path.size());
@@ -82,6 +73,11 @@ std::string FindModuleHostPath() {
 }
 
 } // namespace
+
+std::string TooLongMessage() {
+    return Cp1251Literal("Путь программы слишком длинный: перенесите её в каталог с более "
+                         "коротким путём");
+}
 
 std::string ModuleHostPath() {
     // Found once: a program directory renamed or moved while the program runs must not move the
