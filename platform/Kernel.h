@@ -48,9 +48,11 @@ std::string TooLongMessage();
 // program's own file, never the loader's; empty when that cannot be told.
 std::string ModuleHostPath();
 
-// The program directory on the host (UTF-8, canonical, no trailing slash but for "/"): the one
-// place that says where the program's files lie, for both ExeDir and the instance lock. Today the
-// directory of ModuleHostPath(). Empty when it cannot be told.
+// The program directory on the host (UTF-8, no trailing slash but for "/"): the one place that
+// says where the program's files lie, for ExeDir, the DOS names that lead along it and the
+// instance lock. It is the directory of ModuleHostPath(), so it does not change while the program
+// runs, and it is canonical: the lock opens it without following any symbolic link. Empty when it
+// cannot be told.
 std::string ProgramHostDirectory();
 
 // The previous-instance test: false when no other instance runs from ProgramHostDirectory(),
