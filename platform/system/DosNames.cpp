@@ -9,6 +9,7 @@
 
 #include "CaseRule.h"
 #include "Encoding.h"
+#include "Kernel.h"
 
 namespace {
 
@@ -55,9 +56,37 @@ std::optional<std::string> FindByCaseRule(const std::string& hostDir, std::strin
     return best;
 }
 
-} // namespace
+// One component of the program directory's host path, with its DOS spelling.
+struct AnchorPart {
+    std::string Dos;
+    std::string Host;
+};
 
-std::optional<std::string> DosToHostPath(std::string_view dosName) {
+// The program directory's components, as far as Windows-1251 can spell them (a program whose
+// directory it cannot spell is refused at start anyway).
+std::vector<AnchorPart> AnchorOf(std::string_view hostDirectory) {
+    std::vector<AnchorPart> parts;
+    std::string_view rest = hostDirectory;
+    while (!rest.empty()) {
+        const auto start = rest.find_first_not_of('/');
+        if (start == std::string_view::npos) {
+            break;
+        }
+        rest.remove_prefix(start);
+        const auto length = std::min(rest.find('/'), rest.size());
+        const std::string_view host = rest.substr(0, length);
+        rest.remove_prefix(length);
+        auto spelled = Utf8ToCp1251(host);
+        if (!spelled || host == "." || host == "..") {
+            break;
+        }
+        parts.push_back(AnchorPart{std::move(*spelled), std::string(host)});
+    }
+    return parts;
+}
+
+std::optional<std::string> MapToHost(std::string_view dosName,
+                                     const std::vector<AnchorPart>& anchor) {
     if (dosName.size() < 2 || (dosName[0] != 'Z' && dosName[0] != 'z') || dosName[1] != ':') {
         return std::nullopt;
     }
@@ -79,6 +108,9 @@ std::optional<std::string> DosToHostPath(std::string_view dosName) {
     std::string host;
     // Once one component names nothing, nothing below it can exist either.
     bool parentExists = true;
+    // How many leading components have reached the program directory's own entries so far.
+    std::size_t anchored = 0;
+    bool onAnchor = true;
     while (!rest.empty()) {
         rest.remove_prefix(1);
         const auto end = std::find_if(rest.begin(), rest.end(), IsDosSeparator);
@@ -88,9 +120,22 @@ std::optional<std::string> DosToHostPath(std::string_view dosName) {
         const std::string parent = host.empty() ? std::string("/") : host;
         host += '/';
         if (component.empty() || component == "." || component == "..") {
+            onAnchor = false;
             host += component;
             continue;
         }
+        // A name that leads along the program directory by the case rule takes its own entries,
+        // without a look at the host: an upper-cased DataDir must reach the program directory,
+        // not a sibling that differs from one of its names in case alone (which another user may
+        // have made in a shared directory), and not anything at all once the program directory
+        // has been renamed or removed while the program runs.
+        if (onAnchor && anchored < anchor.size() &&
+            SameByCaseRule(component, anchor[anchored].Dos)) {
+            host += anchor[anchored].Host;
+            ++anchored;
+            continue;
+        }
+        onAnchor = false;
         const std::string written = Cp1251ToUtf8(component);
         if (!parentExists) {
             host += written;
@@ -109,6 +154,20 @@ std::optional<std::string> DosToHostPath(std::string_view dosName) {
         parentExists = false;
     }
     return host;
+}
+
+} // namespace
+
+std::optional<std::string> DosToHostPath(std::string_view dosName) {
+    // Fixed at the first call, as ExeDir is: names keep reaching the directory the program was
+    // started from.
+    static const std::vector<AnchorPart> programDirectory = AnchorOf(ProgramHostDirectory());
+    return MapToHost(dosName, programDirectory);
+}
+
+std::optional<std::string> DosToHostPath(std::string_view dosName,
+                                         std::string_view programDirectory) {
+    return MapToHost(dosName, AnchorOf(programDirectory));
 }
 
 std::optional<std::string> HostToDosPath(std::string_view hostPath) {

@@ -1,62 +1,47 @@
 // Lorvane — the suite's main menu.
 #include <cerrno>
-#include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <fcntl.h>
+#include <linux/openat2.h>
 #include <string>
 #include <sys/file.h>
-#include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include "Kernel.h"
+#include "PlatformError.h"
 
 // The old system handed a starting task the handle of a running instance of the same module. Here
-// an advisory lock stands for it: a file in a directory that only the running user can write,
-// named after the executable's canonical path, locked for the life of the process. The kernel
-// drops the lock with the process, so a crash leaves nothing stale, and no other user can take
-// the lock or plant the file.
+// the program directory itself stands for it: every instance takes an exclusive flock on the
+// directory, held for the life of the process. The lock is the directory's own, so it is the same
+// whoever starts the program and whatever the environment says (no runtime directory, no file in
+// /tmp that another user could create first), nothing is created that could be planted, and the
+// kernel drops the lock with the process, so a crash leaves nothing stale.
+//
+// Why a flock on the directory and not a fcntl write lock, which only a user who may write could
+// take while anyone who may read could still test it with F_GETLK: a write lock needs a descriptor
+// open for writing, and nothing the program directory holds can give one for the life of the
+// process. A directory cannot be opened for writing; the running executable cannot either
+// (ETXTBSY); Lorvane.INI is replaced by a rename at each save, which leaves the lock on the old
+// file; and a lock file of its own would be a file the program never wrote before, impossible in
+// a write-protected program directory, and lockable only by whoever created it. A flock needs a
+// read descriptor only, so any user who may list the program directory can hold this lock, and
+// with it keep the directory's program from starting; such a user can do as much by starting the
+// program there, which one instance per directory, whoever starts it, allows.
 
 namespace {
 
-// A directory that belongs to the running user and that nobody else can write into.
-bool PrivateDirectory(const std::string& path) {
-    struct stat st {};
-    return lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == getuid() &&
-           (st.st_mode & 022) == 0;
-}
-
-bool MakePrivateDirectory(const std::string& path) {
-    if (mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) {
-        return false;
+// The directory without following a symbolic link on the way: the program directory's path is
+// canonical, so a link met anywhere along it was put there after the program started.
+int OpenWithoutLinks(const std::string& directory) {
+    open_how how{};
+    how.flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
+    how.resolve = RESOLVE_NO_SYMLINKS | RESOLVE_NO_MAGICLINKS;
+    const long fd = syscall(SYS_openat2, AT_FDCWD, directory.c_str(), &how, sizeof how);
+    if (fd >= 0 || errno != ENOSYS) {
+        return static_cast<int>(fd);
     }
-    return PrivateDirectory(path);
-}
-
-std::string LockDirectory() {
-    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    if (runtime != nullptr && *runtime == '/' && PrivateDirectory(runtime)) {
-        const std::string dir = std::string(runtime) + "/lorvane";
-        if (MakePrivateDirectory(dir)) {
-            return dir;
-        }
-    }
-    const std::string dir = "/tmp/lorvane-" + std::to_string(getuid());
-    if (MakePrivateDirectory(dir)) {
-        return dir;
-    }
-    return {};
-}
-
-// FNV-1a: a stable name for the path, the same in every build.
-std::string KeyOf(const std::string& path) {
-    std::uint64_t hash = 14695981039346656037ull;
-    for (unsigned char c : path) {
-        hash = (hash ^ c) * 1099511628211ull;
-    }
-    char text[17];
-    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(hash));
-    return text;
+    // Kernels before 5.6: the last component at least.
+    return open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW);
 }
 
 } // namespace
@@ -66,16 +51,21 @@ bool PreviousInstanceRunning() {
     if (lockFd >= 0) {
         return false;
     }
-    const std::string dir = LockDirectory();
-    const std::string exe = ModuleHostPath();
-    if (dir.empty() || exe.empty()) {
-        // Without a private place for the lock no instance can be told apart; running beats
-        // refusing to start at all.
+    std::string directory;
+    try {
+        directory = ProgramHostDirectory();
+    } catch (const PlatformError&) {
+        // An assigned program directory that is unusable: the start-up refuses it with a box.
         return false;
     }
-    const std::string file = dir + "/instance-" + KeyOf(exe) + ".lock";
-    const int fd = open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (directory.empty()) {
+        // The start-up refuses such a program with a box; no instance can be told apart anyway.
+        return false;
+    }
+    const int fd = OpenWithoutLinks(directory);
     if (fd < 0) {
+        // A program directory that this user may not read (or that is gone): no lock can be
+        // taken, and running beats refusing to start at all.
         return false;
     }
     if (flock(fd, LOCK_EX | LOCK_NB) != 0) {

@@ -1,8 +1,10 @@
 // Lorvane — the suite's main menu.
 #include <algorithm>
 #include <climits>
-#include <filesystem>
+#include <cstdlib>
 #include <string>
+#include <sys/auxv.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "DosNames.h"
@@ -29,6 +31,48 @@ std::string SpellableOrMarked(const std::string& host) {
     return shown;
 }
 
+std::string ReadLink(const char* link) {
+    std::string path(PATH_MAX, '\0');
+    const ssize_t n = readlink(link, path.data(), path.size());
+    if (n <= 0 || static_cast<std::size_t>(n) >= path.size()) {
+        return {};
+    }
+    path.resize(static_cast<std::size_t>(n));
+    return path;
+}
+
+bool SameFile(const char* a, const char* b) {
+    struct stat sa {};
+    struct stat sb {};
+    return stat(a, &sa) == 0 && stat(b, &sb) == 0 && sa.st_dev == sb.st_dev &&
+           sa.st_ino == sb.st_ino;
+}
+
+std::string FindModuleHostPath() {
+    // AT_BASE is 0 only when the kernel loaded no interpreter for the program: it ran the dynamic
+    // loader itself ("ld-linux-x86-64.so.2 ./lorvane"), and /proc/self/exe names the loader,
+    // whose directory is no program directory. The loader then hands the program's own name, as
+    // it was given, in AT_EXECFN.
+    if (getauxval(AT_BASE) != 0) {
+        // /proc/self/exe is the executable with every symlink resolved, which is the directory
+        // the program's files lie in.
+        return ReadLink("/proc/self/exe");
+    }
+    const auto* given = reinterpret_cast<const char*>(getauxval(AT_EXECFN));
+    if (given == nullptr || SameFile(given, "/proc/self/exe")) {
+        // A loader that leaves AT_EXECFN on itself gives no name of ours: refusing beats writing
+        // into the loader's directory.
+        return {};
+    }
+    char* resolved = realpath(given, nullptr);
+    if (resolved == nullptr) {
+        return {};
+    }
+    std::string path = resolved;
+    std::free(resolved);
+    return path;
+}
+
 } // namespace
 
 std::string TooLongMessage() {
@@ -37,31 +81,46 @@ std::string TooLongMessage() {
 }
 
 std::string ModuleHostPath() {
-    // /proc/self/exe is the executable with every symlink resolved, which is the directory the
-    // program's files lie in.
-    std::string path(PATH_MAX, '\0');
-    const ssize_t n = readlink("/proc/self/exe", path.data(), path.size());
-    if (n <= 0 || static_cast<std::size_t>(n) >= path.size()) {
-        return {};
-    }
-    path.resize(static_cast<std::size_t>(n));
+    // Found once: a program directory renamed or moved while the program runs must not move the
+    // names the program already holds to whatever takes its place.
+    static const std::string path = FindModuleHostPath();
     return path;
 }
 
-std::string GetModuleFileName() {
-    std::string host = ModuleHostPath();
+std::string ProgramHostDirectory() {
     // An installed executable works in the program directory that the installed command assigned.
-    if (const std::string dir = AssignedProgramDirectory(); !dir.empty() && !host.empty()) {
-        host = std::filesystem::path(dir) / std::filesystem::path(host).filename();
+    if (std::string assigned = AssignedProgramDirectory(); !assigned.empty()) {
+        return assigned;
     }
-    if (host.empty()) {
+    const std::string module = ModuleHostPath();
+    const auto slash = module.rfind('/');
+    if (slash == std::string::npos) {
+        return {};
+    }
+    return slash == 0 ? std::string("/") : module.substr(0, slash);
+}
+
+std::string GetModuleFileName() {
+    // The module's name as the program sees it: its file name in the program directory.
+    const std::string module = ModuleHostPath();
+    const std::string directory = ProgramHostDirectory();
+    if (module.empty() || directory.empty()) {
         throw PlatformError(Cp1251Literal("Не удаётся определить путь программы"));
     }
+    const std::string host =
+        (directory == "/" ? std::string() : directory) + module.substr(module.rfind('/'));
     const auto dos = HostToDosPath(host);
     if (!dos) {
         throw PlatformError(Cp1251Literal("Путь программы нельзя записать в кодировке "
                                           "Windows-1251 (переименуйте каталог): ") +
                             SpellableOrMarked(host));
+    }
+    // DOS cannot hold a colon in a name; the program's own routines take one for the end of a
+    // drive, so "lor:vane" would become the directory "lor:" and files named "lor:Lorvane.INI".
+    if (host.find(':') != std::string::npos) {
+        throw PlatformError(Cp1251Literal("Путь программы содержит двоеточие, недопустимое в "
+                                          "именах DOS (переименуйте файл или каталог): ") +
+                            *dos);
     }
     if (dos->size() > 255) {
         throw PlatformError(TooLongMessage());

@@ -95,6 +95,39 @@ std::size_t ExistingDirectoryPrefix(std::string_view line) {
     return longest;
 }
 
+// Whether a blank lies inside a directory name: the next separator after it continues the
+// component that holds the blank, unless the text in between ends in a word that begins a path of
+// its own, a drive ("prog C:\FILE") or a forward slash right after a blank ("prog /x", and host
+// paths). This holds also when the directory is gone, so that "...\My Programs\Sieve.exe" never
+// starts a "My" planted beside a removed "My Programs".
+bool InsideDirectoryName(std::string_view line, std::size_t blank) {
+    const auto separator = line.find_first_of("\\/", blank + 1);
+    if (separator == std::string_view::npos) {
+        return false;
+    }
+    const std::string_view between = line.substr(blank + 1, separator - blank - 1);
+    const auto lastBlank = between.rfind(' ');
+    const std::string_view word =
+        lastBlank == std::string_view::npos ? between : between.substr(lastBlank + 1);
+    if (word.empty()) {
+        return line[separator] == '\\';
+    }
+    const auto letter = static_cast<unsigned char>(word[0]);
+    const bool drive = word.size() == 2 && word[1] == ':' &&
+                       ((letter >= 'A' && letter <= 'Z') || (letter >= 'a' && letter <= 'z'));
+    return !drive;
+}
+
+// The first blank that can end the program's name: none inside an existing directory's name,
+// none inside any other directory name.
+std::size_t ProgramNameEnd(std::string_view line) {
+    auto blank = line.find(' ', ExistingDirectoryPrefix(line));
+    while (blank != std::string_view::npos && InsideDirectoryName(line, blank)) {
+        blank = line.find(' ', blank + 1);
+    }
+    return blank;
+}
+
 std::vector<std::string> SplitAtBlanks(std::string_view tail) {
     std::vector<std::string> words;
     std::size_t i = 0;
@@ -370,14 +403,14 @@ std::uint16_t WinExec(const char* cmdLine, std::uint16_t cmdShow) {
     const std::string_view line = cmdLine;
 
     // The whole line is taken as the program when it names one, so that a file name with blanks
-    // starts as written. Otherwise the first blank after the directories that exist separates the
-    // program from its arguments: a blank inside an existing directory name never does, so a
-    // program below "My Programs\" can never start a file "My" planted beside that directory.
+    // starts as written. Otherwise the first blank outside every directory name separates the
+    // program from its arguments, so a program below "My Programs\" can never start a file "My"
+    // planted beside that directory, whether or not the directory still exists.
     std::string_view programName = line;
     std::string_view tail;
     std::optional<std::string> program = ExistingProgram(line);
     if (!program) {
-        const auto blank = line.find(' ', ExistingDirectoryPrefix(line));
+        const auto blank = ProgramNameEnd(line);
         if (blank != std::string_view::npos) {
             programName = line.substr(0, blank);
             tail = line.substr(blank + 1);

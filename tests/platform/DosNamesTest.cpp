@@ -66,6 +66,45 @@ TEST_F(DosNamesTest, UpperCasedDirectoryReachesTheHostDirectory) {
     EXPECT_EQ(DosToHostPath(upper + "MUSIC\\SUB"), Dir.Path("Music/Sub"));
 }
 
+// The program directory "a/prog" among siblings that differ from its names in case alone, as
+// another user may make them in a shared directory: every name along it reaches it, also once it
+// has been removed, and names below it keep the ordinary rule.
+TEST_F(DosNamesTest, NamesAlongTheProgramDirectoryReachItWhateverDiffersInCase) {
+    for (const char* dir :
+         {"A", "a", "a/PROG", "a/prog", "a/prog/midi", "a/prog/MIDI", "a/other", "a/OTHER"}) {
+        fs::create_directory(Dir.Path(dir));
+    }
+    const std::string program = Dir.Path("a/prog");
+    std::string upper = Dir.Dos().Str();
+    for (char& c : upper) {
+        if (c >= 'a' && c <= 'z') {
+            c = static_cast<char>(c - 32);
+        }
+    }
+    struct Case {
+        std::string Dos;
+        std::string Host;
+    };
+    const Case cases[] = {
+        {upper + "A\\PROG\\", "a/prog/"},
+        {upper + "A\\PROG\\MIDI", "a/prog/MIDI"},
+        {upper + "A\\PROG\\Midi", "a/prog/MIDI"},
+        {upper + "A\\PROG\\PHOTO", "a/prog/PHOTO"},
+        {Dos("a\\prog\\Lorvane.INI"), "a/prog/Lorvane.INI"},
+        // Off the program directory the ordinary rule holds: the exact entry first.
+        {upper + "A", "a"},
+        {upper + "A\\OTHER", "a/OTHER"},
+        {upper + "A\\Other", "a/OTHER"},
+        {upper + "A\\.\\PROG", "a/./PROG"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(DosToHostPath(c.Dos, program), Dir.Path(c.Host)) << c.Dos;
+    }
+    fs::remove_all(program);
+    EXPECT_EQ(DosToHostPath(upper + "A\\PROG\\Sieve.exe", program), Dir.Path("a/prog/Sieve.exe"));
+    EXPECT_EQ(DosToHostPath(upper + "A\\PROG\\MIDI\\", program), Dir.Path("a/prog/MIDI/"));
+}
+
 TEST_F(DosNamesTest, HostNamesRoundTrip) {
     for (const char* entry : {"", "Music/Sub/", "Фото", "ёлка/", "ї", "Readme.TXT"}) {
         const std::string host = Dir.Path(entry);

@@ -274,6 +274,35 @@ TEST_F(WinExecTest, BlanksInNamesNeverStartAShorterPlantedProgram) {
     EXPECT_TRUE(RunsOf(plantedInside).empty());
 }
 
+TEST_F(WinExecTest, BlanksInTheNameOfAGoneDirectoryNeverStartAPlantedProgram) {
+    // A temp cleaner removed "My Programs" (or "a b c") while the program ran; in the shared
+    // directory beside it a file of each shorter name waits, with and without ".exe".
+    const std::string planted[] = {dir.Path("My"), dir.Path("my.exe"), dir.Path("a"),
+                                   dir.Path("a b"), dir.Path("prog")};
+    for (const auto& program : planted) {
+        WriteProgram(program, Recorder);
+    }
+    fs::create_directory(dir.Path("bin"));
+    const std::string tool = dir.Path("bin/tool");
+    WriteProgram(tool, Recorder);
+
+    // Each fails as any program in a missing directory does.
+    const char* refused[] = {
+        "My Programs\\Sieve.exe",         "My Programs\\Sieve.exe /max", "a b c\\Sieve.exe",
+        "MY PROGRAMS\\Deeper\\Sieve.exe", "prog sub\\file.txt",
+    };
+    for (const char* line : refused) {
+        EXPECT_EQ(Start(Dos(dir, line)), 3) << line;
+    }
+    // Arguments that begin paths of their own still follow the program.
+    EXPECT_GE(Start(Dos(dir, "bin\\tool Z:\\x /y " + dir.Path("bin"))), 32);
+
+    EXPECT_EQ(WaitForRuns(tool, 1), (std::vector<Argv>{{"Z:\\x", "/y", dir.Path("bin")}}));
+    for (const auto& program : planted) {
+        EXPECT_TRUE(RunsOf(program).empty()) << program;
+    }
+}
+
 TEST_F(WinExecTest, ManyStartsLeaveNoZombieNoDescriptorAndNoThread) {
     const std::string script = dir.Path("quick.sh");
     WriteProgram(script, Recorder);

@@ -359,8 +359,11 @@ class World:
     def environment(self, **extra):
         env = {k: v for k, v in os.environ.items()
                if not k.startswith(("WAYLAND_", "SDL_", "QT_", "FAKETIME", "LD_PRELOAD"))}
+        # A run not given a bus of its own (start's session_bus) has none: where dbus-x11 is
+        # installed, libdbus would otherwise start one through dbus-launch under the test's home.
         env.update(DISPLAY=self.display_name, XDG_RUNTIME_DIR=self.runtime, HOME=self.home,
-                   QT_QPA_PLATFORM="xcb", SDL_AUDIODRIVER="dummy")
+                   QT_QPA_PLATFORM="xcb", SDL_AUDIODRIVER="dummy",
+                   DBUS_SESSION_BUS_ADDRESS="disabled:")
         env.update(extra)
         return env
 

@@ -4,7 +4,11 @@
 Usage: /usr/bin/python3 ProgramTest.py <lorvane binary> <screenshot directory> <test name>
 """
 
+import glob
 import os
+import pwd
+import random
+import shutil
 import stat
 import sys
 import time
@@ -658,6 +662,223 @@ def start_failure_text_plain(world):
     check(texts == [expected], f"the box reads {texts}, not [{expected!r}]")
     box.close_politely()
     world.wait_gone(box)
+# --- program directory, launch and instance lock under a hostile neighbour ------------------
+
+
+def planted_beside_removed_directory(world):
+    """A program directory with a blank in its name is renamed while the program runs (a temp
+    cleaner does this), and "My" and "my.exe" wait beside it: "Работа" → "Фильтрация" shows the
+    start-failure box and starts neither."""
+    directory = world.program_dir("My Programs")
+    markers = []
+    for name in ("My", "my.exe"):
+        marker = os.path.join(world.root, name + "-ran")
+        planted = os.path.join(world.root, name)
+        with open(planted, "w") as f:
+            f.write(SIBLING.format(marker=marker))
+        os.chmod(planted, 0o755)
+        markers.append(marker)
+    program, window = start_and_show(world, directory)
+    os.rename(directory, directory + ".old")
+    choose(world, window, "Работа", "Фильтрация", WORK_ROWS)
+    box = world.wait_for_window("Error", program=program)
+    world.screenshot()
+    box.close_politely()
+    world.wait_gone(box)
+    ran = [m for m in markers if os.path.exists(m)]
+    check(ran == [], f"a planted program ran: {ran}")
+    world.close_and_expect_exit(program, window)
+
+
+def case_sibling_of_program_directory(world):
+    """An empty "PROG" beside the program directory "prog": the upper-cased data directory still
+    means "prog", so the data directories go there and "PROG" stays empty."""
+    parent = os.path.join(world.root, "a")
+    os.mkdir(parent)
+    sibling = os.path.join(parent, "PROG")
+    os.mkdir(sibling, 0o777)
+    directory = world.program_dir(os.path.join("a", "prog"))
+    program, window = start_and_show(world, directory)
+    check(os.listdir(sibling) == [], f"PROG/ got {sorted(os.listdir(sibling))}")
+    for name in DATA_DIRECTORIES:
+        check(os.path.isdir(os.path.join(directory, name)), f"no {name} in prog/")
+    check(read(os.path.join(directory, "Lorvane.INI")) == FRESH_SETTINGS, "no settings in prog/")
+    world.close_and_expect_exit(program, window)
+
+
+def expect_refused_second_start(world, first, directory, command, env):
+    """A start of the same program directory beside a running first one: code 0 at once, no
+    window, nothing changed."""
+    before = snapshot(directory)
+    windows_before = {w.id for w in world.windows()}
+    second = world.start(command, env=env)
+    code = second.wait(2.0)
+    check(code is not None, f"a second start ({' '.join(command)}) still runs after 2 s")
+    check(code == 0, f"the second start ended with code {code}\n{second.log()}")
+    check(snapshot(directory) == before,
+          "the second start changed the program directory:\n"
+          + describe_difference(before, snapshot(directory)))
+    check({w.id for w in world.windows()} == windows_before, "the second start showed a window")
+    check(first.running(), "the first instance ended")
+
+
+def one_instance_whatever_the_environment(world):
+    """Started again with another XDG_RUNTIME_DIR, and without one: each start ends at once."""
+    directory = world.program_dir()
+    first, window = start_and_show(world, directory)
+    other_runtime = os.path.join(world.own, "runtime-other")
+    os.mkdir(other_runtime, 0o700)
+    without = world.environment()
+    del without["XDG_RUNTIME_DIR"]
+    for env in (world.environment(XDG_RUNTIME_DIR=other_runtime), without):
+        expect_refused_second_start(world, first, directory, [os.path.join(directory, "lorvane")],
+                                    env)
+    world.close_and_expect_exit(first, window)
+
+
+class OtherUser:
+    """An unprivileged user of this machine, made up for one test: a uid that no account has,
+    with a home and a runtime directory of its own.
+
+    The machine's root directory may be closed to other users (on the test machines it is 0700),
+    so the user keeps CAP_DAC_READ_SEARCH alone: it reads and lists as a user of an ordinary
+    machine with world-readable system directories does, and writes only where the mode bits let
+    it. Qt tests its plug-in directory with access(), which ignores that capability, so it is
+    named; and the test's own X server lets any local user in.
+    """
+
+    def __init__(self, world):
+        while True:
+            self.uid = random.randrange(50000, 60000)
+            try:
+                pwd.getpwuid(self.uid)
+                continue
+            except KeyError:
+                pass
+            if not os.path.lexists(self.lock_directory()):
+                break
+        # The world is private to root; the other user must reach what is shared with it.
+        os.chmod(world.root, 0o755)
+        self.world = world
+        self.home = os.path.join(world.root, f"home-{self.uid}")
+        self.runtime = os.path.join(self.home, "runtime")
+        os.makedirs(self.runtime)
+        os.chmod(self.runtime, 0o700)
+        for path in (self.home, self.runtime):
+            os.chown(path, self.uid, self.uid)
+        self.plugins = sorted(glob.glob("/usr/lib/*/qt6/plugins"))
+        world.dpy.set_access_control(X.DisableAccess)
+        world.dpy.sync()
+
+    def lock_directory(self):
+        """Where older builds kept the user's instance locks when no runtime directory was set."""
+        return f"/tmp/lorvane-{self.uid}"
+
+    def command(self, program):
+        return ["setpriv", f"--reuid={self.uid}", f"--regid={self.uid}", "--clear-groups",
+                "--inh-caps=+dac_read_search", "--ambient-caps=+dac_read_search", "--", program]
+
+    def environment(self, runtime=True):
+        env = self.world.environment(HOME=self.home, XDG_RUNTIME_DIR=self.runtime,
+                                     QT_PLUGIN_PATH=":".join(self.plugins))
+        if not runtime:
+            del env["XDG_RUNTIME_DIR"]
+        return env
+
+    def own(self, top):
+        for here, dirs, files in os.walk(top):
+            for name in [here] + [os.path.join(here, n) for n in dirs + files]:
+                os.chown(name, self.uid, self.uid)
+
+
+def lock_not_planted_by_another_user(world):
+    """Another user makes /tmp/lorvane-<uid> a link before the user's first start: the user's
+    second start still ends at once."""
+    user = OtherUser(world)
+    planted = user.lock_directory()
+    # Qt makes a runtime directory of its own when the environment names none; for a uid without
+    # an account it is this one.
+    qt_runtime = "/tmp/runtime-"
+    qt_runtime_was_there = os.path.lexists(qt_runtime)
+    os.symlink(world.own, planted)
+    try:
+        directory = world.program_dir()
+        user.own(directory)
+        program = os.path.join(directory, "lorvane")
+        first = world.start(user.command(program), env=user.environment(runtime=False))
+        window = world.wait_for_main_window(first)
+        expect_refused_second_start(world, first, directory, user.command(program),
+                                    user.environment(runtime=False))
+        world.close_and_expect_exit(first, window)
+    finally:
+        os.remove(planted)
+        if not qt_runtime_was_there and os.path.isdir(qt_runtime):
+            shutil.rmtree(qt_runtime, ignore_errors=True)
+
+
+def two_users_one_directory(world):
+    """One program directory, two users: whoever starts second ends at once, either way round."""
+    user = OtherUser(world)
+    directory = world.program_dir()
+    user.own(directory)
+    program = os.path.join(directory, "lorvane")
+    as_user = (user.command(program), user.environment())
+    as_root = ([program], world.environment())
+    for first_start, second_start in ((as_user, as_root), (as_root, as_user)):
+        first = world.start(first_start[0], env=first_start[1])
+        # Root is held to the mode bits of the user's settings file and so shows "Unable to write
+        # to" first: the instance runs all the same.
+        world.wait_for_window(APPLICATION_TITLE, program=first)
+        expect_refused_second_start(world, first, directory, *second_start)
+        for box in [w for w in world.titled(APPLICATION_TITLE) if w.is_dialog()]:
+            box.close_politely()
+            world.wait_gone(box)
+        world.close_and_expect_exit(first, world.wait_for_main_window(first))
+
+
+def colon_in_program_path_refused(world):
+    """A program file or directory named with a colon, which no DOS name can hold: a box, code 1,
+    and nothing written beside it."""
+    cases = []
+    colon_file = world.program_dir("colonfile")
+    os.rename(os.path.join(colon_file, "lorvane"), os.path.join(colon_file, "lor:vane"))
+    cases.append((colon_file, os.path.join(colon_file, "lor:vane")))
+    colon_dir = world.program_dir("lor:vane")
+    cases.append((colon_dir, os.path.join(colon_dir, "lorvane")))
+    for directory, program_path in cases:
+        before = snapshot(directory)
+        program = world.start(program_path)
+        box = world.wait_for_window(APPLICATION_TITLE, dialog=True, program=program)
+        world.screenshot(os.path.basename(program_path).replace(":", "_"))
+        box.close_politely()
+        code = program.wait(timeout=5)
+        check(code == 1, f"the refused start of {program_path} ended with {code}")
+        check(snapshot(directory) == before, describe_difference(before, snapshot(directory)))
+
+
+def started_through_the_loader(world):
+    """"ld-linux... program/lorvane": the program directory is the program's, not the loader's.
+    The loader runs from a copy, so that a wrong program directory shows there and nowhere else."""
+    found = [p for p in ["/lib64/ld-linux-x86-64.so.2", *glob.glob("/lib/ld-linux*.so.*")]
+             if os.path.exists(p)]
+    check(found, "no dynamic loader found")
+    loader_dir = os.path.join(world.root, "loader")
+    os.mkdir(loader_dir)
+    loader = os.path.join(loader_dir, "ld.so")
+    shutil.copy2(os.path.realpath(found[0]), loader)
+    loader_before = snapshot(loader_dir)
+    directory = world.program_dir()
+    program = world.start([loader, os.path.relpath(os.path.join(directory, "lorvane"),
+                                                   world.root)])
+    window = world.wait_for_main_window(program)
+    world.screenshot()
+    check(snapshot(loader_dir) == loader_before,
+          "the loader's directory changed:\n" + describe_difference(loader_before,
+                                                                    snapshot(loader_dir)))
+    check(read(os.path.join(directory, "Lorvane.INI")) == FRESH_SETTINGS,
+          "no settings file in the program directory")
+    for name in DATA_DIRECTORIES:
+        check(os.path.isdir(os.path.join(directory, name)), f"no {name} directory")
     world.close_and_expect_exit(program, window)
 
 
@@ -686,6 +907,13 @@ TESTS = {
     "BoxesCentred": boxes_centred(manager=False),
     "BoxesCentredUnderOpenbox": boxes_centred(manager=True),
     "StartFailureTextPlain": start_failure_text_plain,
+    "PlantedBesideRemovedDirectory": planted_beside_removed_directory,
+    "CaseSiblingOfProgramDirectory": case_sibling_of_program_directory,
+    "OneInstanceWhateverTheEnvironment": one_instance_whatever_the_environment,
+    "LockNotPlantedByAnotherUser": lock_not_planted_by_another_user,
+    "TwoUsersOneDirectory": two_users_one_directory,
+    "ColonInProgramPathRefused": colon_in_program_path_refused,
+    "StartedThroughTheLoader": started_through_the_loader,
 }
 
 if __name__ == "__main__":
