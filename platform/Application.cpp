@@ -6,6 +6,8 @@
 #include <QTranslator>
 #include <cstdlib>
 
+#include "Accessibility.h"
+
 TApplication* Application = nullptr;
 
 namespace {
@@ -23,6 +25,7 @@ TApplication::TApplication(int& argc, char** argv) : qt_(StartQt(argc, argv)) {
     // The loop ends when the main window closes, not when the last window does: an error box
     // closed during start-up is the last window on screen, and must not end the program.
     QApplication::setQuitOnLastWindowClosed(false);
+    InstallAccessibleControls();
     // The program speaks Russian; what the toolkit shows on its own (a text box's context menu)
     // should too. Without the translations installed it stays English, which is no fault.
     auto* translator = new QTranslator(qt_.get());
