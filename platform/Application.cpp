@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QLibraryInfo>
 #include <QTranslator>
+#include <cstdio>
 #include <cstdlib>
 
 #include "Accessibility.h"
@@ -11,13 +12,35 @@
 TApplication* Application = nullptr;
 
 namespace {
+
+QtMessageHandler QtOwnHandler = nullptr;
+
+// Qt aborts, core dump and all, when none of its platform plugins can open a window: the plugin
+// for the session is not installed (Wayland's comes in a package of its own), or it cannot reach
+// its display. That is the user's setup, not a crash: Qt's own lines above say which plugins it
+// tried, this one what to do, and the program ends as it does without a display.
+void NoPlatformPlugin(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    QtOwnHandler(type, context, message);
+    if (type == QtFatalMsg) {
+        std::fputs("lorvane: no window can be opened: no Qt platform plugin could start here. A "
+                   "Wayland session needs the package qt6-wayland, an X11 session "
+                   "qt6-qpa-plugins.\n",
+                   stderr);
+        std::_Exit(1);
+    }
+}
+
 std::unique_ptr<QApplication> StartQt(int& argc, char** argv) {
     // The forms carry their menus in their own windows, as the old platform did. Asked for a
     // desktop-wide menu bar, Qt would also connect to the session bus while the first form is
     // created, which is slow and, where no bus runs, starts one.
     QCoreApplication::setAttribute(Qt::AA_DontUseNativeMenuBar);
-    return std::make_unique<QApplication>(argc, argv);
+    QtOwnHandler = qInstallMessageHandler(NoPlatformPlugin);
+    auto qt = std::make_unique<QApplication>(argc, argv);
+    qInstallMessageHandler(QtOwnHandler);
+    return qt;
 }
+
 } // namespace
 
 TApplication::TApplication(int& argc, char** argv) : qt_(StartQt(argc, argv)) {
