@@ -105,7 +105,8 @@ class Weston:
         os.makedirs(self.world.shots, exist_ok=True)
         name = self.world.name if suffix is None else f"{self.world.name}-{suffix}"
         shutil.copy(taken[0], os.path.join(self.world.shots, name + ".png"))
-        done = subprocess.run(["convert", taken[0], "-depth", "8", "ppm:-"], check=True,
+        # ImageMagick's, by the path Debian gives it.
+        done = subprocess.run(["/usr/bin/convert", taken[0], "-depth", "8", "ppm:-"], check=True,
                               stdout=subprocess.PIPE, timeout=STEP_TIMEOUT)
         return Picture(done.stdout)
 
