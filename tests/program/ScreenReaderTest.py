@@ -75,8 +75,18 @@ def screen_reader(world):
     gi.require_version("Atspi", "2.0")
     from gi.repository import Atspi
 
+    # What a screen reader does when it starts: it switches accessibility on for the session.
+    # Qt asks for that at start-up and only then offers its tree.
+    from gi.repository import Gio, GLib
+
+    session = Gio.bus_get_sync(Gio.BusType.SESSION, None)
+    session.call_sync("org.a11y.Bus", "/org/a11y/bus", "org.freedesktop.DBus.Properties", "Set",
+                      GLib.Variant("(ssv)", ("org.a11y.Status", "IsEnabled",
+                                             GLib.Variant("b", True))),
+                      None, Gio.DBusCallFlags.NONE, 5000, None)
+
     directory = world.program_dir()
-    env = world.environment(DBUS_SESSION_BUS_ADDRESS=bus, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
+    env = world.environment(DBUS_SESSION_BUS_ADDRESS=bus)
     program = world.start(os.path.join(directory, "lorvane"), env=env)
     window = world.wait_for_main_window(program)
 
