@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QLibraryInfo>
 #include <QTranslator>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -98,16 +99,40 @@ std::optional<std::string> TApplication::MissingDisplay() {
     };
     const char* platform = std::getenv("QT_QPA_PLATFORM");
     const std::string chosen = platform != nullptr ? platform : "";
-    if (chosen.empty() || chosen.rfind("xcb", 0) == 0) {
-        if (set("DISPLAY") || (chosen.empty() && set("WAYLAND_DISPLAY"))) {
+    if (chosen.empty()) {
+        if (set("DISPLAY") || set("WAYLAND_DISPLAY")) {
             return std::nullopt;
         }
         return "lorvane: no display to open its window on: neither DISPLAY nor WAYLAND_DISPLAY "
                "is set; start it from a desktop session (or under Xvfb).";
     }
-    if (chosen.rfind("wayland", 0) == 0 && !set("WAYLAND_DISPLAY")) {
+    // Qt tries the platforms of a list ("wayland;xcb") in turn, each name perhaps followed by
+    // options after a colon; one that can reach its display is enough.
+    bool wantsWayland = false;
+    std::size_t from = 0;
+    while (from <= chosen.size()) {
+        const std::size_t end = std::min(chosen.find(';', from), chosen.size());
+        const std::string entry = chosen.substr(from, end - from);
+        const std::string name = entry.substr(0, entry.find(':'));
+        if (name.rfind("wayland", 0) == 0) {
+            wantsWayland = true;
+            if (set("WAYLAND_DISPLAY")) {
+                return std::nullopt;
+            }
+        } else if (name.rfind("xcb", 0) == 0) {
+            if (set("DISPLAY")) {
+                return std::nullopt;
+            }
+        } else if (!name.empty()) {
+            // Another platform (offscreen, vnc) needs neither display.
+            return std::nullopt;
+        }
+        from = end + 1;
+    }
+    if (wantsWayland) {
         return "lorvane: no display to open its window on: WAYLAND_DISPLAY is not set; start it "
                "from a desktop session.";
     }
-    return std::nullopt;
+    return "lorvane: no display to open its window on: DISPLAY is not set; start it from a "
+           "desktop session (or under Xvfb).";
 }

@@ -196,7 +196,36 @@ def no_plugin(kind):
     return test
 
 
+def display_choice(world):
+    """Which display the platforms named in QT_QPA_PLATFORM need: refused with a message before
+    anything is written, or started on the first one that is there."""
+    directory = world.program_dir()
+    program_file = os.path.join(directory, "lorvane")
+    refused = [
+        ({}, "neither DISPLAY nor WAYLAND_DISPLAY is set"),
+        ({"QT_QPA_PLATFORM": "wayland", "DISPLAY": world.display_name},
+         "WAYLAND_DISPLAY is not set"),
+        ({"QT_QPA_PLATFORM": "xcb"}, "DISPLAY is not set"),
+    ]
+    for extra, reason in refused:
+        env = world.environment()
+        for name in ("DISPLAY", "QT_QPA_PLATFORM"):
+            env.pop(name)
+        env.update(extra)
+        before = snapshot(directory)
+        program = world.start(program_file, env=env)
+        code = program.wait(STEP_TIMEOUT)
+        check(code == 1 and reason in program.log(),
+              f"with {extra} the start ended with {code}:\n{program.log()}")
+        check(snapshot(directory) == before, f"with {extra} the program wrote into its directory")
+    # A list falls back to X11 where there is no Wayland display.
+    program = world.start(program_file, env=world.environment(QT_QPA_PLATFORM="wayland;xcb"))
+    window = world.wait_for_main_window(program)
+    world.close_and_expect_exit(program, window)
+
+
 TESTS = {
+    "DisplayChoice": display_choice,
     "WaylandHeadless": headless,
     "WaylandPoliteClose": polite_close,
     "NoWaylandPlugin": no_plugin("no Wayland plugin"),
