@@ -140,11 +140,13 @@ def headless(world):
 
 
 def close_button(shot, picture_left, picture_top):
-    """Centre of the close button: the rightmost dark glyph of the title bar above the menu."""
+    """Centre of the close button, the rightmost dark glyph of the title bar above the menu, or
+    None while the title bar is not drawn."""
     right = picture_left + 425
     dark = [(x, y) for y in range(max(picture_top - 70, 0), picture_top - 28)
             for x in range(right - 40, min(right + 8, shot.width)) if shot.dark(x, y)]
-    check(dark, "no close button in the window's title bar")
+    if not dark:
+        return None
     rightmost = max(x for x, _ in dark)
     glyph = [(x, y) for x, y in dark if x > rightmost - 14]
     xs, ys = [x for x, _ in glyph], [y for _, y in glyph]
@@ -154,7 +156,11 @@ def close_button(shot, picture_left, picture_top):
 def polite_close(world):
     """The window's close button on Wayland ends the program with code 0, as on X11."""
     weston, program, (left, top) = start_on_wayland(world, "x11-backend.so")
-    x, y = close_button(weston.screenshot("before"), left, top)
+    # The title bar is drawn apart from the window's content, and may come a frame later.
+    button = wait_until(lambda: close_button(weston.screenshot("before"), left, top),
+                        interval=0.3)
+    check(button, "no close button in the window's title bar")
+    x, y = button
     # Without a window manager weston's own window lies at the corner of the X screen, so its
     # output's coordinates are the screen's.
     # Weston's X11 back end moves its pointer by the X pointer's motion, not to its place: a
