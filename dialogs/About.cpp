@@ -4,6 +4,7 @@
 #include <QImage>
 
 #include "BitBtn.h"
+#include "FormPalette.h"
 #include "Image.h"
 #include "Label.h"
 #include "Panel.h"
@@ -26,6 +27,7 @@ TAboutBox::TAboutBox() {
     Label1 = form.Label1;
     Label2 = form.Label2;
     setFixedSize(size());
+    UseFormPalette(this);
 
     // What the form description cannot hold: fonts at their pixel heights, the stored picture,
     // and the copyright notice, which has its one spelling among the program's texts. Label1

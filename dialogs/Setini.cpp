@@ -6,6 +6,7 @@
 #include "BitBtn.h"
 #include "Encoding.h"
 #include "ErrorGuard.h"
+#include "FormPalette.h"
 #include "Memo.h"
 #include "MessageDialogs.h"
 #include "PlatformError.h"
@@ -23,6 +24,7 @@ TDlgSetINI::TDlgSetINI() {
     Memo1 = form.Memo1;
     Edit1 = form.Edit1;
     setFixedSize(size());
+    UseFormPalette(this);
     // The form description cannot hold pixel heights; all four controls take the form's font.
     setFont(PlatformFont("MS Sans Serif", -11, true));
     OKBtn->setFocus();

@@ -13,6 +13,7 @@
 #include "Application.h"
 #include "DosServices.h"
 #include "ErrorGuard.h"
+#include "FormPalette.h"
 #include "Image.h"
 #include "Kernel.h"
 #include "Launch.h"
@@ -92,6 +93,7 @@ TForm1::TForm1() : ui_(std::make_unique<Ui::TForm1>()) {
         menu->setAttribute(Qt::WA_WindowPropagation);
     }
     setFont(PlatformFont("System", -13));
+    UseFormPalette(this);
     // With the formats named, Qt reads these with its own readers instead of asking every image
     // plug-in in turn, which costs a tenth of the start-up.
     setWindowIcon(QIcon(QPixmap(QStringLiteral(":/assets/MainIcon.ico"), "ICO")));

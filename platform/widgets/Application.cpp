@@ -4,20 +4,45 @@
 #include <QApplication>
 #include <QLibraryInfo>
 #include <QTranslator>
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 
+#include "Accessibility.h"
 #include "ApplicationTitle.h"
 
 TApplication* Application = nullptr;
 
 namespace {
+
+QtMessageHandler QtOwnHandler = nullptr;
+
+// Qt aborts, core dump and all, when none of its platform plugins can open a window: the plugin
+// for the session is not installed (Wayland's comes in a package of its own), or it cannot reach
+// its display. That is the user's setup, not a crash: Qt's own lines above say which plugins it
+// tried, this one what to do, and the program ends as it does without a display.
+void NoPlatformPlugin(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    QtOwnHandler(type, context, message);
+    if (type == QtFatalMsg) {
+        std::fputs("lorvane: no window can be opened: no Qt platform plugin could start here. A "
+                   "Wayland session needs the package qt6-wayland, an X11 session "
+                   "qt6-qpa-plugins.\n",
+                   stderr);
+        std::_Exit(1);
+    }
+}
+
 std::unique_ptr<QApplication> StartQt(int& argc, char** argv) {
     // The forms carry their menus in their own windows, as the old platform did. Asked for a
     // desktop-wide menu bar, Qt would also connect to the session bus while the first form is
     // created, which is slow and, where no bus runs, starts one.
     QCoreApplication::setAttribute(Qt::AA_DontUseNativeMenuBar);
-    return std::make_unique<QApplication>(argc, argv);
+    QtOwnHandler = qInstallMessageHandler(NoPlatformPlugin);
+    auto qt = std::make_unique<QApplication>(argc, argv);
+    qInstallMessageHandler(QtOwnHandler);
+    return qt;
 }
+
 } // namespace
 
 TApplication::TApplication(int& argc, char** argv) : qt_(StartQt(argc, argv)) {
@@ -25,6 +50,7 @@ TApplication::TApplication(int& argc, char** argv) : qt_(StartQt(argc, argv)) {
     // The loop ends when the main window closes, not when the last window does: an error box
     // closed during start-up is the last window on screen, and must not end the program.
     QApplication::setQuitOnLastWindowClosed(false);
+    InstallAccessibleControls();
     // The program speaks Russian; what the toolkit shows on its own (a text box's context menu)
     // should too. Without the translations installed it stays English, which is no fault.
     auto* translator = new QTranslator(qt_.get());
@@ -80,16 +106,40 @@ std::optional<std::string> TApplication::MissingDisplay() {
     };
     const char* platform = std::getenv("QT_QPA_PLATFORM");
     const std::string chosen = platform != nullptr ? platform : "";
-    if (chosen.empty() || chosen.rfind("xcb", 0) == 0) {
-        if (set("DISPLAY") || (chosen.empty() && set("WAYLAND_DISPLAY"))) {
+    if (chosen.empty()) {
+        if (set("DISPLAY") || set("WAYLAND_DISPLAY")) {
             return std::nullopt;
         }
         return "lorvane: no display to open its window on: neither DISPLAY nor WAYLAND_DISPLAY "
                "is set; start it from a desktop session (or under Xvfb).";
     }
-    if (chosen.rfind("wayland", 0) == 0 && !set("WAYLAND_DISPLAY")) {
+    // Qt tries the platforms of a list ("wayland;xcb") in turn, each name perhaps followed by
+    // options after a colon; one that can reach its display is enough.
+    bool wantsWayland = false;
+    std::size_t from = 0;
+    while (from <= chosen.size()) {
+        const std::size_t end = std::min(chosen.find(';', from), chosen.size());
+        const std::string entry = chosen.substr(from, end - from);
+        const std::string name = entry.substr(0, entry.find(':'));
+        if (name.rfind("wayland", 0) == 0) {
+            wantsWayland = true;
+            if (set("WAYLAND_DISPLAY")) {
+                return std::nullopt;
+            }
+        } else if (name.rfind("xcb", 0) == 0) {
+            if (set("DISPLAY")) {
+                return std::nullopt;
+            }
+        } else if (!name.empty()) {
+            // Another platform (offscreen, vnc) needs neither display.
+            return std::nullopt;
+        }
+        from = end + 1;
+    }
+    if (wantsWayland) {
         return "lorvane: no display to open its window on: WAYLAND_DISPLAY is not set; start it "
                "from a desktop session.";
     }
-    return std::nullopt;
+    return "lorvane: no display to open its window on: DISPLAY is not set; start it from a "
+           "desktop session (or under Xvfb).";
 }

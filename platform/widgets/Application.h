@@ -44,7 +44,9 @@ public:
     // Stops the message loop; the main window's closing calls it.
     void Terminate();
 
-    // Why no window can be opened (no display named in the environment), or nothing.
+    // Why no window can be opened (no display named in the environment for any platform that
+    // QT_QPA_PLATFORM names), or nothing. Where a display is named but no platform plugin can
+    // reach it, or none is installed, the constructor says so and ends the process with code 1.
     static std::optional<std::string> MissingDisplay();
 
 private:

@@ -94,11 +94,23 @@ private:
     bool centred_ = false;
 };
 
+// The stock icon is a picture without a name; a screen reader should say what it stands for.
+// Qt's box keeps it in a label of this name.
+void NameIcon(QMessageBox& box, QMessageBox::Icon icon) {
+    auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgboxex_icon_label"));
+    if (label == nullptr || icon == QMessageBox::NoIcon) {
+        return;
+    }
+    label->setAccessibleName(icon == QMessageBox::Critical ? QStringLiteral("Ошибка")
+                                                           : QStringLiteral("Информация"));
+}
+
 int RunBox(QMessageBox::Icon icon, const QString& caption, std::string_view text,
            const QString& button) {
     TMessageBox box(icon, caption, Screen(text));
     box.setDefaultButton(box.addButton(button, QMessageBox::AcceptRole));
     box.setWindowModality(Qt::ApplicationModal);
+    NameIcon(box, icon);
     box.exec();
     return mrOk;
 }

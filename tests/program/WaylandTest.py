@@ -1,0 +1,244 @@
+# Lorvane — the suite's main menu.
+"""Whole-program runs on Wayland, under Debian's weston, and without any usable platform plugin.
+
+Usage: /usr/bin/python3 WaylandTest.py <lorvane binary> <screenshot directory> <test name>
+
+Weston's headless back end has no seat, so nothing can press a key or a button there: it shows
+that the program starts and draws its window with only WAYLAND_DISPLAY set. The polite close
+needs a pointer, which weston's X11 back end has, nested in the test's own Xvfb server; on
+Wayland the window's title bar and its close button are drawn by Qt itself.
+"""
+
+import glob
+import os
+import shutil
+import subprocess
+import sys
+import time
+
+sys.dont_write_bytecode = True  # nothing of the run lands in the source tree
+
+from Harness import Picture, STEP_TIMEOUT, check, snapshot, wait_until
+
+FRESH_SETTINGS = b"[DIR]\r\nFullNameMPlayer=MPlayer.exe\r\n"
+PICTURE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "assets",
+                       "Picture.bmp")
+SOCKET = "lorvane-test-wayland"
+OUTPUT = (1000, 700)  # weston's output, within the 1024 × 768 Xvfb screen
+
+
+def read(path):
+    with open(path, "rb") as f:
+        return f.read()
+
+
+def built_in_picture():
+    """The main window's built-in picture as rows of RGB bytes, top row first."""
+    data = read(PICTURE)
+    offset = int.from_bytes(data[10:14], "little")
+    width = int.from_bytes(data[18:22], "little")
+    height = int.from_bytes(data[22:26], "little")
+    palette = [bytes((data[54 + 4 * i + 2], data[54 + 4 * i + 1], data[54 + 4 * i]))
+               for i in range(256)]
+    stride = (width + 3) // 4 * 4
+    rows = []
+    for y in range(height - 1, -1, -1):
+        row = data[offset + y * stride: offset + y * stride + width]
+        rows.append(b"".join(palette[i] for i in row))
+    return width, rows
+
+
+def find_picture(shot):
+    """Top left corner of the built-in picture, drawn pixel for pixel, in the screenshot."""
+    width, rows = built_in_picture()
+    stride = shot.width * 3
+    start = 0
+    while True:
+        at = shot.pixels.find(rows[0], start)
+        if at < 0:
+            return None
+        start = at + 1
+        if at % 3 != 0:
+            continue
+        x, y = (at % stride) // 3, at // stride
+        if x + width > shot.width or y + len(rows) > shot.height:
+            continue
+        if all(shot.pixels[(y + r) * stride + x * 3:(y + r) * stride + (x + width) * 3] == rows[r]
+               for r in range(0, len(rows), 7)):
+            return x, y
+
+
+class Weston:
+    """A weston compositor of the test's own, its socket in the test's runtime directory."""
+
+    def __init__(self, world, backend):
+        self.world = world
+        self.socket = os.path.join(world.runtime, SOCKET)
+        # --debug lets weston-screenshooter take pictures; pixman renders without a GPU.
+        command = ["weston", f"--backend={backend}", "--use-pixman", f"--socket={SOCKET}",
+                   "--no-config", "--idle-time=0", "--debug", f"--width={OUTPUT[0]}",
+                   f"--height={OUTPUT[1]}"]
+        self.process = world.start(command)
+        check(wait_until(lambda: os.path.exists(self.socket) or not self.process.running()),
+              "weston made no socket")
+        check(self.process.running(), f"weston did not start:\n{self.process.log()}")
+
+    def stop(self):
+        self.world._end(self.process.process)
+
+    def environment(self):
+        """The program's environment in a Wayland session: WAYLAND_DISPLAY and nothing else."""
+        env = self.world.environment(WAYLAND_DISPLAY=SOCKET)
+        for name in ("DISPLAY", "QT_QPA_PLATFORM", "XAUTHORITY"):
+            env.pop(name, None)
+        return env
+
+    def screenshot(self, suffix=None):
+        """The compositor's output, saved for people and returned as pixels."""
+        here = os.path.join(self.world.own, "screenshooter")
+        shutil.rmtree(here, ignore_errors=True)
+        os.mkdir(here)
+        subprocess.run(["weston-screenshooter"], env=self.environment(), cwd=here, check=True,
+                       timeout=STEP_TIMEOUT, stdout=subprocess.DEVNULL)
+        taken = glob.glob(os.path.join(here, "*.png"))
+        check(len(taken) == 1, f"weston-screenshooter left {taken}")
+        os.makedirs(self.world.shots, exist_ok=True)
+        name = self.world.name if suffix is None else f"{self.world.name}-{suffix}"
+        shutil.copy(taken[0], os.path.join(self.world.shots, name + ".png"))
+        # ImageMagick's, by the path Debian gives it.
+        done = subprocess.run(["/usr/bin/convert", taken[0], "-depth", "8", "ppm:-"], check=True,
+                              stdout=subprocess.PIPE, timeout=STEP_TIMEOUT)
+        return Picture(done.stdout)
+
+
+def start_on_wayland(world, backend):
+    weston = Weston(world, backend)
+    directory = world.program_dir()
+    program = world.start(os.path.join(directory, "lorvane"), env=weston.environment())
+    settings = os.path.join(directory, "Lorvane.INI")
+    check(wait_until(lambda: os.path.exists(settings) or not program.running()),
+          "the program wrote no settings file")
+    check(program.running(), f"the program ended (code {program.process.returncode}):\n"
+                             f"{program.log()}")
+    # The window is on the compositor's output once its picture is drawn there, unscaled.
+    found = wait_until(lambda: find_picture(weston.screenshot()), timeout=STEP_TIMEOUT,
+                       interval=0.3)
+    check(found, f"the main window's picture is not on weston's output\n{program.log()}")
+    check(read(settings) == FRESH_SETTINGS, f"Lorvane.INI holds {read(settings)!r}")
+    for name in ("MIDI", "PHOTO", "TEXT"):
+        check(os.path.isdir(os.path.join(directory, name)), f"no {name} directory")
+    return weston, program, found
+
+
+def headless(world):
+    """With only WAYLAND_DISPLAY set, the program runs on Wayland and shows its window."""
+    weston, program, _ = start_on_wayland(world, "headless-backend.so")
+    check(program.running(), "the program ended on its own")
+    # No seat, so no close button can be pressed: the compositor goes, and the program with it.
+    weston.stop()
+    check(program.wait(STEP_TIMEOUT) is not None, "the program outlived its compositor")
+
+
+def close_button(shot, picture_left, picture_top):
+    """Centre of the close button, the rightmost dark glyph of the title bar above the menu, or
+    None while the title bar is not drawn."""
+    right = picture_left + 425
+    dark = [(x, y) for y in range(max(picture_top - 70, 0), picture_top - 28)
+            for x in range(right - 40, min(right + 8, shot.width)) if shot.dark(x, y)]
+    if not dark:
+        return None
+    rightmost = max(x for x, _ in dark)
+    glyph = [(x, y) for x, y in dark if x > rightmost - 14]
+    xs, ys = [x for x, _ in glyph], [y for _, y in glyph]
+    return (min(xs) + max(xs)) // 2, (min(ys) + max(ys)) // 2
+
+
+def polite_close(world):
+    """The window's close button on Wayland ends the program with code 0, as on X11."""
+    weston, program, (left, top) = start_on_wayland(world, "x11-backend.so")
+    # The title bar is drawn apart from the window's content, and may come a frame later.
+    button = wait_until(lambda: close_button(weston.screenshot("before"), left, top),
+                        interval=0.3)
+    check(button, "no close button in the window's title bar")
+    x, y = button
+    # Without a window manager weston's own window lies at the corner of the X screen, so its
+    # output's coordinates are the screen's.
+    # Weston's X11 back end moves its pointer by the X pointer's motion, not to its place: a
+    # sweep from the far corner to the near one puts it at the corner, whatever it was, and
+    # from there the motion onto the button puts it there.
+    for step in ((OUTPUT[0] - 1, OUTPUT[1] - 1), (0, 0), (x, y)):
+        world.xdotool("mousemove", "--sync", str(step[0]), str(step[1]))
+        time.sleep(0.2)
+    world.xdotool("click", "1")
+    code = program.wait(STEP_TIMEOUT)
+    check(code == 0, f"the program ended with {code} after its close button\n{program.log()}")
+
+
+def no_plugin(kind):
+    """No platform plugin that can start: a clear message and code 1, not an abort, and
+    nothing written."""
+
+    def test(world):
+        directory = world.program_dir()
+        if kind == "no Wayland plugin":
+            # Qt reads qt.conf beside the program: its plugins are looked for in an empty
+            # directory, as on a machine without qt6-wayland.
+            empty = os.path.join(world.root, "no-plugins")
+            os.mkdir(empty)
+            with open(os.path.join(directory, "qt.conf"), "w") as f:
+                f.write(f"[Paths]\nPlugins={empty}\n")
+            env = world.environment(WAYLAND_DISPLAY=SOCKET)
+            for name in ("DISPLAY", "QT_QPA_PLATFORM"):
+                env.pop(name)
+        else:
+            env = world.environment(QT_QPA_PLATFORM="nosuchplugin")
+        before = snapshot(directory)
+        program = world.start(os.path.join(directory, "lorvane"), env=env)
+        code = program.wait(STEP_TIMEOUT)
+        check(code == 1, f"the start ended with {code}\n{program.log()}")
+        check("qt6-wayland" in program.log(), f"no word of what to install:\n{program.log()}")
+        check(snapshot(directory) == before, "the program wrote into its directory")
+
+    return test
+
+
+def display_choice(world):
+    """Which display the platforms named in QT_QPA_PLATFORM need: refused with a message before
+    anything is written, or started on the first one that is there."""
+    directory = world.program_dir()
+    program_file = os.path.join(directory, "lorvane")
+    refused = [
+        ({}, "neither DISPLAY nor WAYLAND_DISPLAY is set"),
+        ({"QT_QPA_PLATFORM": "wayland", "DISPLAY": world.display_name},
+         "WAYLAND_DISPLAY is not set"),
+        ({"QT_QPA_PLATFORM": "xcb"}, "DISPLAY is not set"),
+    ]
+    for extra, reason in refused:
+        env = world.environment()
+        for name in ("DISPLAY", "QT_QPA_PLATFORM"):
+            env.pop(name)
+        env.update(extra)
+        before = snapshot(directory)
+        program = world.start(program_file, env=env)
+        code = program.wait(STEP_TIMEOUT)
+        check(code == 1 and reason in program.log(),
+              f"with {extra} the start ended with {code}:\n{program.log()}")
+        check(snapshot(directory) == before, f"with {extra} the program wrote into its directory")
+    # A list falls back to X11 where there is no Wayland display.
+    program = world.start(program_file, env=world.environment(QT_QPA_PLATFORM="wayland;xcb"))
+    window = world.wait_for_main_window(program)
+    world.close_and_expect_exit(program, window)
+
+
+TESTS = {
+    "DisplayChoice": display_choice,
+    "WaylandHeadless": headless,
+    "WaylandPoliteClose": polite_close,
+    "NoWaylandPlugin": no_plugin("no Wayland plugin"),
+    "UnknownPlatformPlugin": no_plugin("unknown plugin"),
+}
+
+if __name__ == "__main__":
+    from Harness import run_tests
+
+    sys.exit(run_tests(TESTS, sys.argv))
