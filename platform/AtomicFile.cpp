@@ -1,8 +1,10 @@
 // Lorvane — the suite's main menu.
 #include "AtomicFile.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstdint>
 #include <cstdlib>
 #include <fcntl.h>
 #include <memory>
@@ -110,7 +112,7 @@ bool ResolveTarget(const std::string& hostPath, std::string& target) {
 
 } // namespace
 
-bool ReadWholeFile(const std::string& hostPath, std::string& bytes) {
+bool ReadWholeFile(const std::string& hostPath, std::string& bytes, std::size_t maxBytes) {
     bytes.clear();
     // Without O_NONBLOCK a FIFO in the file's place would block the open until a writer came.
     const int fd = open(hostPath.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
@@ -127,12 +129,22 @@ bool ReadWholeFile(const std::string& hostPath, std::string& bytes) {
         errno = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
         return false;
     }
-    // One byte more than the size lets the loop see the end of a file that did not grow.
+    if (static_cast<std::uint64_t>(st.st_size) > maxBytes) {
+        errno = EFBIG;
+        return false;
+    }
+    // One byte more than the size lets the loop see the end of a file that did not grow; one
+    // that grows is read up to one byte beyond the bound, and then refused.
     std::size_t filled = 0;
     bytes.resize(static_cast<std::size_t>(st.st_size) + 1);
     for (;;) {
         if (filled == bytes.size()) {
-            bytes.resize(bytes.size() * 2);
+            if (bytes.size() > maxBytes) {
+                bytes.clear();
+                errno = EFBIG;
+                return false;
+            }
+            bytes.resize(std::min(bytes.size() * 2, maxBytes + 1));
         }
         const ssize_t n = read(fd, bytes.data() + filled, bytes.size() - filled);
         if (n < 0) {

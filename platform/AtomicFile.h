@@ -1,6 +1,7 @@
 // Lorvane — the suite's main menu.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -20,5 +21,13 @@ enum class ReplaceResult {
 // its target takes the new content.
 ReplaceResult ReplaceFileContent(const std::string& hostPath, std::string_view bytes);
 
-// Reads a whole file. False when it cannot be opened or read (errno tells why).
-bool ReadWholeFile(const std::string& hostPath, std::string& bytes);
+// The largest file read whole: the settings file. Windows' own profile service of the time read
+// at most 64 KB and the editor takes at most 32 KB, so no settings file of the suite's comes near
+// 16 MiB, which still reads and rewrites a file of long lines in a few milliseconds, and keeps a
+// planted file of gigabytes (a sparse one costs no disk) from taking the start's memory and time.
+constexpr std::size_t MaxWholeFileBytes = 16 * 1024 * 1024;
+
+// Reads a whole file of at most maxBytes. False when it cannot be opened or read, or is larger
+// (errno tells why: EFBIG for a file too large).
+bool ReadWholeFile(const std::string& hostPath, std::string& bytes,
+                   std::size_t maxBytes = MaxWholeFileBytes);
