@@ -2,6 +2,7 @@
 #include "AtomicFile.h"
 
 #include <algorithm>
+#include <attr/libattr.h>
 #include <cerrno>
 #include <climits>
 #include <cstdint>
@@ -93,21 +94,66 @@ struct Closer {
     }
 };
 
-// A symbolic link stays a link: its target's content is replaced. A link that leads nowhere
-// cannot be written through without creating a file somewhere else, so it names nothing to write.
+// A symbolic link stays a link: its target's content is replaced. A link is followed only when
+// it belongs to the user who writes, or to root: a link that someone else put in the file's place
+// (in a directory of theirs, or one that others may write) would otherwise have the program
+// rewrite any file that its user may write, root's /etc/passwd included. A link that leads
+// nowhere cannot be written through without creating a file somewhere else, so it names nothing
+// to write either.
 bool ResolveTarget(const std::string& hostPath, std::string& target) {
-    struct stat st {};
-    if (lstat(hostPath.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) {
-        target = hostPath;
-        return true;
+    std::string path = hostPath;
+    // The kernel's own limit on links in a row.
+    for (int hops = 0; hops <= 40; ++hops) {
+        struct stat st {};
+        if (lstat(path.c_str(), &st) != 0) {
+            if (hops > 0) {
+                return false;
+            }
+            target = path; // a new file, or one that the checks after this refuse
+            return true;
+        }
+        if (!S_ISLNK(st.st_mode)) {
+            target = path;
+            return true;
+        }
+        if (st.st_uid != geteuid() && st.st_uid != 0) {
+            return false;
+        }
+        std::string link(PATH_MAX, '\0');
+        const ssize_t n = readlink(path.c_str(), link.data(), link.size());
+        if (n <= 0 || static_cast<std::size_t>(n) >= link.size()) {
+            return false;
+        }
+        link.resize(static_cast<std::size_t>(n));
+        if (link.front() == '/') {
+            path = link;
+        } else {
+            const auto slash = path.rfind('/');
+            path = slash == std::string::npos ? link : path.substr(0, slash + 1) + link;
+        }
     }
-    const std::unique_ptr<char, decltype(&std::free)> resolved(realpath(hostPath.c_str(), nullptr),
-                                                               &std::free);
-    if (!resolved) {
-        return false;
+    return false;
+}
+
+// Extended attributes go with the content: ACLs, and labels that other programs keep on the
+// file. libattr's own check would leave out the ACLs, which it leaves to libacl; we want them
+// copied as they stand, so only those that its configuration marks to skip are left. What the
+// file system or the user's rights do not allow (security labels, trusted.*) is left too.
+void CopyExtendedAttributes(const std::string& from, const std::string& to, int toFd) {
+    const auto check = [](const char* name, struct error_context* context) {
+        return attr_copy_action(name, context) != ATTR_ACTION_SKIP ? 1 : 0;
+    };
+    // libattr reads the attributes through a descriptor; a file that may be written but not read
+    // has its attributes read by name instead.
+    const int fromFd = open(from.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (fromFd >= 0) {
+        [[maybe_unused]] const int failures =
+            attr_copy_fd(from.c_str(), fromFd, to.c_str(), toFd, check, nullptr);
+        close(fromFd);
+    } else {
+        [[maybe_unused]] const int failures =
+            attr_copy_file(from.c_str(), to.c_str(), check, nullptr);
     }
-    target = resolved.get();
-    return true;
 }
 
 } // namespace
@@ -225,7 +271,13 @@ ReplaceResult ReplaceFileContent(const std::string& hostPath, std::string_view b
                                            fchown(fd, static_cast<uid_t>(-1), old.st_gid) == 0;
     }
     const mode_t mode = exists ? (old.st_mode & 07777) : (0666 & ~CurrentUmask());
-    if (fchmod(fd, mode) != 0 || fsync(fd) != 0) {
+    if (fchmod(fd, mode) != 0) {
+        return discard(true);
+    }
+    if (exists) {
+        CopyExtendedAttributes(target, temp, fd);
+    }
+    if (fsync(fd) != 0) {
         return discard(true);
     }
     if (close(fd) != 0) {

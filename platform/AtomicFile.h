@@ -18,7 +18,8 @@ enum class ReplaceResult {
 // may write it; a read-only file is refused even though the rename would succeed, and for root
 // too, by the mode bits of its class. The directory must be writable as well. Content that would
 // not change leaves the file as it is (after the same checks). A symbolic link stays a link and
-// its target takes the new content.
+// its target takes the new content, but only a link of the running user's or root's: any other
+// is refused as not writable. The file's extended attributes (ACLs among them) are kept.
 ReplaceResult ReplaceFileContent(const std::string& hostPath, std::string_view bytes);
 
 // The largest file read whole: the settings file. Windows' own profile service of the time read

@@ -2,13 +2,19 @@
 #include "AtomicFile.h"
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <csignal>
+#include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <gtest/gtest.h>
+#include <ostream>
 #include <string>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 #include <vector>
 
@@ -149,6 +155,124 @@ TEST_F(AtomicFileTest, ReadWholeFileReadsBytesAndRefusesWhatHasNoEnd) {
     ASSERT_EQ(mkfifo(dir.Path("FIFO").c_str(), 0666), 0);
     EXPECT_FALSE(ReadWholeFile(dir.Path("FIFO"), read));
     EXPECT_FALSE(ReadWholeFile("/dev/zero", read));
+}
+
+// Runs a check in a child process that has become the given user (the test runs as root); the
+// check's result is the exit code.
+int RunAs(uid_t uid, const std::function<bool()>& check) {
+    const pid_t child = fork();
+    if (child == 0) {
+        if (setgid(static_cast<gid_t>(uid)) != 0 || setuid(uid) != 0) {
+            _exit(2);
+        }
+        _exit(check() ? 0 : 1);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 3;
+}
+
+constexpr uid_t Nobody = 65534;
+constexpr uid_t Stranger = 54321; // a third user, who owns nothing but a link
+
+struct LinkCase {
+    const char* Name;
+    uid_t Writer;
+    std::vector<uid_t> Links; // the owner of each link in the chain, the file's place first
+    bool Followed;
+};
+
+void PrintTo(const LinkCase& c, std::ostream* os) {
+    *os << c.Name;
+}
+
+// A link is followed only when every link on the way belongs to the writer or to root; any other
+// is refused, and neither the link nor its target changes.
+class AtomicFileLinkTest : public testing::TestWithParam<LinkCase> {
+protected:
+    TempDir dir;
+};
+
+TEST_P(AtomicFileLinkTest, FollowsOnlyLinksOfTheWriterOrRoot) {
+    if (geteuid() != 0) {
+        GTEST_SKIP() << "links of other users can only be made by root";
+    }
+    const LinkCase& c = GetParam();
+    ASSERT_EQ(chmod(dir.Host().c_str(), 0777), 0);
+    const std::string target = dir.Path("target");
+    WriteFile(target, "precious");
+    ASSERT_EQ(chmod(target.c_str(), 0666), 0);
+    std::string next = "target";
+    for (std::size_t i = c.Links.size(); i-- > 0;) {
+        const std::string link = dir.Path("link" + std::to_string(i));
+        ASSERT_EQ(symlink(next.c_str(), link.c_str()), 0);
+        ASSERT_EQ(lchown(link.c_str(), c.Links[i], c.Links[i]), 0);
+        next = "link" + std::to_string(i);
+    }
+    const std::string place = dir.Path("link0");
+    EXPECT_EQ(RunAs(c.Writer,
+                    [&] {
+                        return ReplaceFileContent(place, "written") ==
+                               (c.Followed ? ReplaceResult::Ok : ReplaceResult::NotWritable);
+                    }),
+              0);
+    EXPECT_EQ(ReadFile(target), c.Followed ? "written" : "precious");
+    EXPECT_TRUE(S_ISLNK(StatOf(place).st_mode));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Owners, AtomicFileLinkTest,
+    testing::Values(LinkCase{"RootThroughAnotherUsersLink", 0, {Nobody}, false},
+                    LinkCase{"RootThroughItsOwnLink", 0, {0}, true},
+                    LinkCase{"UserThroughItsOwnLink", Nobody, {Nobody}, true},
+                    LinkCase{"UserThroughRootsLink", Nobody, {0}, true},
+                    LinkCase{"UserThroughAStrangersLink", Nobody, {Stranger}, false},
+                    LinkCase{"OwnLinkToAStrangersLink", Nobody, {Nobody, Stranger}, false},
+                    LinkCase{"RootsLinkToItsOwnLink", 0, {0, 0}, true}),
+    [](const testing::TestParamInfo<LinkCase>& info) { return std::string(info.param.Name); });
+
+// An ACL and a user attribute survive the replace, which is a new file.
+TEST_F(AtomicFileTest, ReplacedFileKeepsItsExtendedAttributes) {
+    WriteFile(file, "old");
+    const std::string label = "kept";
+    if (setxattr(file.c_str(), "user.lorvane", label.data(), label.size(), 0) != 0) {
+        GTEST_SKIP() << "no user attributes on this file system";
+    }
+    // The file's ACL as the kernel stores it: version 2, then tag, permissions and id for the
+    // owner, one more user (read), the group, the mask and the others.
+    std::string acl;
+    const auto put = [&acl](std::uint32_t v, int bytes) {
+        for (int i = 0; i < bytes; ++i) {
+            acl += static_cast<char>((v >> (8 * i)) & 0xff);
+        }
+    };
+    put(2, 4);
+    for (const auto& [tag, perm, id] :
+         std::vector<std::array<std::uint32_t, 3>>{{0x01, 6, 0xffffffff},
+                                                   {0x02, 4, Nobody},
+                                                   {0x04, 4, 0xffffffff},
+                                                   {0x10, 4, 0xffffffff},
+                                                   {0x20, 0, 0xffffffff}}) {
+        put(tag, 2);
+        put(perm, 2);
+        put(id, 4);
+    }
+    if (setxattr(file.c_str(), "system.posix_acl_access", acl.data(), acl.size(), 0) != 0) {
+        GTEST_SKIP() << "no ACLs on this file system";
+    }
+    const ino_t before = StatOf(file).st_ino;
+
+    ASSERT_EQ(ReplaceFileContent(file, "new"), ReplaceResult::Ok);
+    ASSERT_NE(StatOf(file).st_ino, before);
+    const auto read = [&](const char* name) {
+        std::string value(256, '\0');
+        const ssize_t n = getxattr(file.c_str(), name, value.data(), value.size());
+        value.resize(n < 0 ? 0 : static_cast<std::size_t>(n));
+        return value;
+    };
+    EXPECT_EQ(read("user.lorvane"), label);
+    EXPECT_EQ(read("system.posix_acl_access"), acl);
+    EXPECT_EQ(StatOf(file).st_mode & 0777, 0640U);
 }
 
 } // namespace
