@@ -7,8 +7,10 @@
 #include <climits>
 #include <cstdint>
 #include <cstdlib>
+#include <ctime>
+#include <dirent.h>
 #include <fcntl.h>
-#include <memory>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -156,6 +158,49 @@ void CopyExtendedAttributes(const std::string& from, const std::string& to, int 
     }
 }
 
+// A temporary file of ours, ".NAME.XXXXXX", is left behind only by a kill during a write. One
+// that a live writer uses is never taken: each writer holds a lock on its temporary file while
+// it writes, and a file that is younger than a minute may be one whose writer has not yet taken
+// that lock or has just let it go before its rename. Only regular files of the running user's
+// are removed; a link or another user's file of that name is left where it is.
+constexpr time_t StaleAfterSeconds = 60;
+
+std::string TemporaryPrefix(const std::string& base) {
+    return "." + base.substr(0, NAME_MAX - 16) + ".";
+}
+
+void RemoveStaleTemporaryFiles(const std::string& dir, const std::string& base) {
+    const std::string prefix = TemporaryPrefix(base);
+    const int dirFd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd < 0) {
+        return;
+    }
+    DIR* listing = fdopendir(dirFd);
+    if (listing == nullptr) {
+        close(dirFd);
+        return;
+    }
+    const time_t now = time(nullptr);
+    while (const dirent* entry = readdir(listing)) {
+        const std::string_view name = entry->d_name;
+        if (name.size() != prefix.size() + 6 || name.substr(0, prefix.size()) != prefix) {
+            continue;
+        }
+        const int fd =
+            openat(dirFd, entry->d_name, O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
+        if (fd < 0) {
+            continue;
+        }
+        struct stat st {};
+        if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == geteuid() &&
+            now - st.st_mtime >= StaleAfterSeconds && flock(fd, LOCK_EX | LOCK_NB) == 0) {
+            unlinkat(dirFd, entry->d_name, 0);
+        }
+        close(fd);
+    }
+    closedir(listing);
+}
+
 } // namespace
 
 bool ReadWholeFile(const std::string& hostPath, std::string& bytes, std::size_t maxBytes) {
@@ -240,6 +285,8 @@ ReplaceResult ReplaceFileContent(const std::string& hostPath, std::string_view b
         return ReplaceResult::NotWritable;
     }
 
+    RemoveStaleTemporaryFiles(dir, base);
+
     if (exists && static_cast<std::size_t>(old.st_size) == bytes.size()) {
         std::string current;
         if (ReadWholeFile(target, current) && current == bytes) {
@@ -248,12 +295,14 @@ ReplaceResult ReplaceFileContent(const std::string& hostPath, std::string_view b
     }
 
     // The temporary name must fit the directory's name limit whatever the file's own length.
-    std::string temp = dir + "/." + base.substr(0, NAME_MAX - 16) + ".XXXXXX";
+    std::string temp = dir + "/" + TemporaryPrefix(base) + "XXXXXX";
     const int fd = mkostemp(temp.data(), O_CLOEXEC);
     if (fd < 0) {
         return errno == EACCES || errno == EPERM || errno == EROFS ? ReplaceResult::NotWritable
                                                                    : ReplaceResult::Failed;
     }
+    // Held until the descriptor is closed, so that a start beside this write leaves the file.
+    flock(fd, LOCK_EX);
     const auto discard = [&](bool open) {
         if (open) {
             close(fd);

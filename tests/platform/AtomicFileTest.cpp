@@ -6,11 +6,14 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdint>
+#include <ctime>
+#include <fcntl.h>
 #include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
 #include <ostream>
 #include <string>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -273,6 +276,54 @@ TEST_F(AtomicFileTest, ReplacedFileKeepsItsExtendedAttributes) {
     EXPECT_EQ(read("user.lorvane"), label);
     EXPECT_EQ(read("system.posix_acl_access"), acl);
     EXPECT_EQ(StatOf(file).st_mode & 0777, 0640U);
+}
+
+// Temporary files left by a writer that was killed are removed by the next write, even one that
+// changes nothing; a young one, a locked one (a live writer's), and anything that only looks like
+// one stay.
+TEST_F(AtomicFileTest, StaleTemporaryFilesOfOursAreRemovedAndLiveOnesKept) {
+    const auto make = [&](const std::string& name, bool old) {
+        WriteFile(dir.Path(name), "half");
+        if (old) {
+            const timespec hourAgo{time(nullptr) - 3600, 0};
+            const timespec times[2] = {hourAgo, hourAgo};
+            EXPECT_EQ(utimensat(AT_FDCWD, dir.Path(name).c_str(), times, 0), 0);
+        }
+    };
+    WriteFile(file, "same");
+    make(".S.INI.a1B2c3", true);  // stale
+    make(".S.INI.Zz9yY8", true);  // stale
+    make(".S.INI.young1", false); // a writer may not have locked it yet
+    make(".S.INI.locked", true);  // a live writer's
+    make(".S.INI.short", true);
+    make(".S.INI.toolong", true);
+    make(".T.INI.a1B2c3", true); // another file's
+    make("S.INI.a1B2c3", true);
+    ASSERT_EQ(symlink("S.INI", dir.Path(".S.INI.linked").c_str()), 0);
+    const int lockFd = open(dir.Path(".S.INI.locked").c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_EQ(flock(lockFd, LOCK_EX), 0);
+
+    ASSERT_EQ(ReplaceFileContent(file, "same"), ReplaceResult::Ok);
+    close(lockFd);
+    EXPECT_EQ(Entries(dir.Host()),
+              (std::vector<std::string>{".S.INI.linked", ".S.INI.locked", ".S.INI.short",
+                                        ".S.INI.toolong", ".S.INI.young1", ".T.INI.a1B2c3", "S.INI",
+                                        "S.INI.a1B2c3"}));
+}
+
+// Another user's file of that name is not ours to remove.
+TEST_F(AtomicFileTest, StaleTemporaryFileOfAnotherUserIsKept) {
+    if (geteuid() != 0) {
+        GTEST_SKIP() << "another user's file can only be made by root";
+    }
+    const std::string other = dir.Path(".S.INI.a1B2c3");
+    WriteFile(other, "theirs");
+    ASSERT_EQ(chown(other.c_str(), Nobody, Nobody), 0);
+    const timespec hourAgo{time(nullptr) - 3600, 0};
+    const timespec times[2] = {hourAgo, hourAgo};
+    ASSERT_EQ(utimensat(AT_FDCWD, other.c_str(), times, 0), 0);
+    ASSERT_EQ(ReplaceFileContent(file, "new"), ReplaceResult::Ok);
+    EXPECT_EQ(ReadFile(other), "theirs");
 }
 
 } // namespace
