@@ -4,9 +4,11 @@
 // not valid", without a crash and without allocating what the header claims; in the main window
 // the error box says so and the built-in picture stays. Files of gigabytes (sparse) are refused
 // the same way without being read, and a valid picture of 7000 × 7000 pixels is shown.
+#include <QByteArray>
 #include <QImage>
 #include <cstdint>
 #include <fcntl.h>
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <memory>
 #include <ostream>
@@ -139,6 +141,31 @@ INSTANTIATE_TEST_SUITE_P(Files, BadPictureGuiFaultTest, testing::ValuesIn(BadPic
                          [](const testing::TestParamInfo<BadPicture>& info) {
                              return info.param.Name;
                          });
+
+// The fuzzer's seed pictures, one of each kind of Windows bitmap: each that Qt's reader loaded
+// before loads now, with the same pixels.
+TEST(SeedPictureGuiFaultTest, EverySeedThatLoadedBeforeStillLoadsTheSame) {
+    const std::string seeds = LORVANE_SOURCE_DIR "/fuzz/corpus/PictureFuzz";
+    int loaded = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(seeds)) {
+        const std::string bytes = ReadFile(entry.path().string());
+        const QImage qt = QImage::fromData(QByteArray::fromStdString(bytes), "BMP");
+        TempDir dir;
+        WriteFile(dir.Path("S05.BMP"), bytes);
+        if (qt.isNull()) {
+            // A run-length picture cut short is shown as far as it goes, where Qt refused it.
+            continue;
+        }
+        try {
+            const QImage ours = LoadPictureFromFile(dir.Dos() + "S05.BMP");
+            EXPECT_EQ(ours, qt.convertToFormat(ours.format())) << entry.path();
+            ++loaded;
+        } catch (const PlatformError& e) {
+            ADD_FAILURE() << entry.path() << ": " << e.what();
+        }
+    }
+    EXPECT_GE(loaded, 9);
+}
 
 DosDate FifthOfMarch() {
     return DosDate{2024, 3, 5, 2};
