@@ -43,7 +43,8 @@ QImage LoadPictureFromFile(const ShortString& dosName, QSize atMost) {
         }
         throw PlatformError(FormatMessage1("Cannot open file %s", dosName.View()));
     }
-    std::optional<QImage> image = ReadWindowsBitmap(fd, atMost);
+    // A control not yet laid out still gets a picture, of one pixel at least.
+    std::optional<QImage> image = ReadWindowsBitmap(fd, atMost.expandedTo(QSize(1, 1)));
     close(fd);
     if (!image) {
         throw PlatformError("Bitmap image is not valid");
