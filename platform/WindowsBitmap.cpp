@@ -393,7 +393,7 @@ std::optional<QImage> ReadWindowsBitmap(int fd, QSize atMost) {
     h.TopDown = height < 0;
     h.Height = static_cast<std::uint64_t>(height < 0 ? -height : height);
     const std::uint64_t rowBytes = (h.Width * static_cast<std::uint64_t>(bits) + 31) / 32 * 4;
-    if (rowBytes * h.Height > MaxBitmapBytes) {
+    if (rowBytes > MaxBitmapBytes || h.Height > MaxBitmapBytes / rowBytes) {
         return std::nullopt;
     }
 

@@ -258,12 +258,41 @@ TEST(WindowsBitmapFieldsTest, WideFieldsGiveTheirHighestBits) {
     EXPECT_EQ(image->pixel(0, 0), qRgb(0xff, 0x80, 0x3f));
 }
 
+// Rows of 8-bit pixels as RLE8 codes: absolute runs where there are three pixels or more, single
+// runs for the rest, and the codes that end rows and the picture.
+std::string Rle8Of(const std::string& pixels, int width, int height) {
+    const auto stride = static_cast<std::size_t>((width + 3) / 4 * 4);
+    std::string codes;
+    for (int y = 0; y < height; ++y) {
+        const std::string row =
+            pixels.substr(static_cast<std::size_t>(y) * stride, static_cast<std::size_t>(width));
+        for (std::size_t x = 0; x < row.size();) {
+            const std::size_t n = std::min<std::size_t>(255, row.size() - x);
+            if (n >= 3) {
+                codes += std::string{'\0', static_cast<char>(n)} + row.substr(x, n);
+                if (n % 2 != 0) {
+                    codes += '\0';
+                }
+            } else {
+                for (std::size_t i = 0; i < n; ++i) {
+                    codes += std::string{'\1', row[x + i]};
+                }
+            }
+            x += n;
+        }
+        codes += std::string(2, '\0');
+    }
+    return codes + std::string("\0\1", 2);
+}
+
 // A picture larger than it is shown is sampled: each shown pixel is the source pixel nearest to
 // its centre, in both orientations and at every bit depth.
 TEST(WindowsBitmapSamplingTest, TakesTheNearestSourcePixel) {
     TempDir dir;
+    Bmp rle = Of(301, 503, 8, Rle8Of(Ramp(304 * 503), 301, 503));
+    rle.Compression = 1;
     for (const Bmp& b : {Of(301, 503, 24, Ramp(904 * 503)), Of(301, -503, 8, Ramp(304 * 503)),
-                         Of(301, 503, 4, Ramp(152 * 503)), Of(301, 503, 1, Ramp(40 * 503))}) {
+                         Of(301, 503, 4, Ramp(152 * 503)), Of(301, 503, 1, Ramp(40 * 503)), rle}) {
         const std::string bytes = Bytes(b);
         const QImage full = QImage::fromData(QByteArray::fromStdString(bytes), "BMP")
                                 .convertToFormat(QImage::Format_RGB32);
