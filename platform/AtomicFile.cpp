@@ -166,7 +166,10 @@ void CopyExtendedAttributes(const std::string& from, const std::string& to, int 
 constexpr time_t StaleAfterSeconds = 60;
 
 std::string TemporaryPrefix(const std::string& base) {
-    return "." + base.substr(0, NAME_MAX - 16) + ".";
+    // Appended piece by piece: GCC 12 warns falsely about a literal put in front of a string.
+    std::string prefix = ".";
+    prefix.append(base, 0, NAME_MAX - 16).append(".");
+    return prefix;
 }
 
 void RemoveStaleTemporaryFiles(const std::string& dir, const std::string& base) {
