@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QLayout>
 #include <QPixmap>
+#include <QSizeF>
 #include <QTimer>
 #include <cstdint>
 #include <string_view>
@@ -153,7 +154,10 @@ void TForm1::FormCreate() {
     // The 26th belongs to the built-in picture, except in November.
     const bool builtInDay = CurDay == 26 && CurMonth != 11;
     if (!builtInDay && FileFound(PicturePath)) {
-        Image1->SetPicture(LoadPictureFromFile(PicturePath));
+        // Read at the size it is shown at: a photograph's pixels beyond that would only cost
+        // memory.
+        Image1->SetPicture(LoadPictureFromFile(
+            PicturePath, (QSizeF(Image1->size()) * Image1->devicePixelRatioF()).toSize()));
         Application->ProcessMessages();
     }
 

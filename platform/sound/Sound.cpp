@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "AtomicFile.h"
 #include "DosNames.h"
 
 namespace {
@@ -21,6 +22,15 @@ using Clock = std::chrono::steady_clock;
 // synchronous cue can only know its end to within one, so the buffer is kept small and the one
 // device stays open from its first use to the end of the program.
 constexpr Uint16 BufferSamples = 512;
+
+// A cue is read whole, as the old sndPlaySound read it. 64 MiB is over six minutes of CD-quality
+// sound, far beyond any cue, and keeps a planted file of gigabytes from being read at all; the
+// converted samples get 256 MiB (25 minutes at the device's rate), so that a low-rate file cannot
+// turn into gigabytes either. A larger one counts as a file that cannot be decoded.
+constexpr std::size_t MaxCueFileBytes = 64 * 1024 * 1024;
+constexpr std::uint64_t MaxCueSampleBytes = 256 * 1024 * 1024;
+static_assert(MaxCueSampleBytes <= static_cast<std::uint64_t>(std::numeric_limits<int>::max()),
+              "SDL's converter counts its buffer in an int");
 
 struct WaveOut {
     bool Tried = false;
@@ -96,7 +106,7 @@ std::optional<std::vector<Uint8>> Decode(SDL_RWops* source, const SDL_AudioSpec&
     if (SDL_BuildAudioCVT(&cvt, wav.format, wav.channels, wav.freq, device.format, device.channels,
                           device.freq) >= 0 &&
         static_cast<std::uint64_t>(length) * static_cast<std::uint64_t>(cvt.len_mult) <=
-            static_cast<std::uint64_t>(std::numeric_limits<int>::max())) {
+            MaxCueSampleBytes) {
         std::vector<Uint8> samples(static_cast<std::size_t>(length) *
                                    static_cast<std::size_t>(cvt.len_mult));
         std::copy(data, data + length, samples.begin());
@@ -182,8 +192,10 @@ int sndPlaySound(const char* soundName, std::uint16_t /*flags*/) {
         return 1;
     }
     std::optional<std::vector<Uint8>> sound;
-    if (const auto host = DosToHostPath(soundName)) {
-        sound = Decode(SDL_RWFromFile(host->c_str(), "rb"), out->Spec);
+    std::string bytes;
+    if (const auto host = DosToHostPath(soundName);
+        host && ReadWholeFile(*host, bytes, MaxCueFileBytes)) {
+        sound = Decode(SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size())), out->Spec);
     }
     const std::vector<Uint8>* samples = sound ? &*sound : nullptr;
     if (samples == nullptr) {

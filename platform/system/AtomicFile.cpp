@@ -1,11 +1,16 @@
 // Lorvane — the suite's main menu.
 #include "AtomicFile.h"
 
+#include <algorithm>
+#include <attr/libattr.h>
 #include <cerrno>
 #include <climits>
+#include <cstdint>
 #include <cstdlib>
+#include <ctime>
+#include <dirent.h>
 #include <fcntl.h>
-#include <memory>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -91,26 +96,117 @@ struct Closer {
     }
 };
 
-// A symbolic link stays a link: its target's content is replaced. A link that leads nowhere
-// cannot be written through without creating a file somewhere else, so it names nothing to write.
+// A symbolic link stays a link: its target's content is replaced. A link is followed only when
+// it belongs to the user who writes, or to root: a link that someone else put in the file's place
+// (in a directory of theirs, or one that others may write) would otherwise have the program
+// rewrite any file that its user may write, root's /etc/passwd included. A link that leads
+// nowhere cannot be written through without creating a file somewhere else, so it names nothing
+// to write either.
 bool ResolveTarget(const std::string& hostPath, std::string& target) {
-    struct stat st {};
-    if (lstat(hostPath.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) {
-        target = hostPath;
-        return true;
+    std::string path = hostPath;
+    // The kernel's own limit on links in a row.
+    for (int hops = 0; hops <= 40; ++hops) {
+        struct stat st {};
+        if (lstat(path.c_str(), &st) != 0) {
+            if (hops > 0) {
+                return false;
+            }
+            target = path; // a new file, or one that the checks after this refuse
+            return true;
+        }
+        if (!S_ISLNK(st.st_mode)) {
+            target = path;
+            return true;
+        }
+        if (st.st_uid != geteuid() && st.st_uid != 0) {
+            return false;
+        }
+        std::string link(PATH_MAX, '\0');
+        const ssize_t n = readlink(path.c_str(), link.data(), link.size());
+        if (n <= 0 || static_cast<std::size_t>(n) >= link.size()) {
+            return false;
+        }
+        link.resize(static_cast<std::size_t>(n));
+        if (link.front() == '/') {
+            path = link;
+        } else {
+            const auto slash = path.rfind('/');
+            path = slash == std::string::npos ? link : path.substr(0, slash + 1) + link;
+        }
     }
-    const std::unique_ptr<char, decltype(&std::free)> resolved(realpath(hostPath.c_str(), nullptr),
-                                                               &std::free);
-    if (!resolved) {
-        return false;
+    return false;
+}
+
+// Extended attributes go with the content: ACLs, and labels that other programs keep on the
+// file. libattr's own check would leave out the ACLs, which it leaves to libacl; we want them
+// copied as they stand, so only those that its configuration marks to skip are left. What the
+// file system or the user's rights do not allow (security labels, trusted.*) is left too.
+void CopyExtendedAttributes(const std::string& from, const std::string& to, int toFd) {
+    const auto check = [](const char* name, struct error_context* context) {
+        return attr_copy_action(name, context) != ATTR_ACTION_SKIP ? 1 : 0;
+    };
+    // libattr reads the attributes through a descriptor; a file that may be written but not read
+    // has its attributes read by name instead.
+    const int fromFd = open(from.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (fromFd >= 0) {
+        [[maybe_unused]] const int failures =
+            attr_copy_fd(from.c_str(), fromFd, to.c_str(), toFd, check, nullptr);
+        close(fromFd);
+    } else {
+        [[maybe_unused]] const int failures =
+            attr_copy_file(from.c_str(), to.c_str(), check, nullptr);
     }
-    target = resolved.get();
-    return true;
+}
+
+// A temporary file of ours, ".NAME.XXXXXX", is left behind only by a kill during a write. One
+// that a live writer uses is never taken: each writer holds a lock on its temporary file while
+// it writes, and a file that is younger than a minute may be one whose writer has not yet taken
+// that lock or has just let it go before its rename. Only regular files of the running user's
+// are removed; a link or another user's file of that name is left where it is.
+constexpr time_t StaleAfterSeconds = 60;
+
+std::string TemporaryPrefix(const std::string& base) {
+    // Appended piece by piece: GCC 12 warns falsely about a literal put in front of a string.
+    std::string prefix = ".";
+    prefix.append(base, 0, NAME_MAX - 16).append(".");
+    return prefix;
+}
+
+void RemoveStaleTemporaryFiles(const std::string& dir, const std::string& base) {
+    const std::string prefix = TemporaryPrefix(base);
+    const int dirFd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd < 0) {
+        return;
+    }
+    DIR* listing = fdopendir(dirFd);
+    if (listing == nullptr) {
+        close(dirFd);
+        return;
+    }
+    const time_t now = time(nullptr);
+    while (const dirent* entry = readdir(listing)) {
+        const std::string_view name = entry->d_name;
+        if (name.size() != prefix.size() + 6 || name.substr(0, prefix.size()) != prefix) {
+            continue;
+        }
+        const int fd =
+            openat(dirFd, entry->d_name, O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
+        if (fd < 0) {
+            continue;
+        }
+        struct stat st {};
+        if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == geteuid() &&
+            now - st.st_mtime >= StaleAfterSeconds && flock(fd, LOCK_EX | LOCK_NB) == 0) {
+            unlinkat(dirFd, entry->d_name, 0);
+        }
+        close(fd);
+    }
+    closedir(listing);
 }
 
 } // namespace
 
-bool ReadWholeFile(const std::string& hostPath, std::string& bytes) {
+bool ReadWholeFile(const std::string& hostPath, std::string& bytes, std::size_t maxBytes) {
     bytes.clear();
     // Without O_NONBLOCK a FIFO in the file's place would block the open until a writer came.
     const int fd = open(hostPath.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
@@ -127,12 +223,22 @@ bool ReadWholeFile(const std::string& hostPath, std::string& bytes) {
         errno = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
         return false;
     }
-    // One byte more than the size lets the loop see the end of a file that did not grow.
+    if (static_cast<std::uint64_t>(st.st_size) > maxBytes) {
+        errno = EFBIG;
+        return false;
+    }
+    // One byte more than the size lets the loop see the end of a file that did not grow; one
+    // that grows is read up to one byte beyond the bound, and then refused.
     std::size_t filled = 0;
     bytes.resize(static_cast<std::size_t>(st.st_size) + 1);
     for (;;) {
         if (filled == bytes.size()) {
-            bytes.resize(bytes.size() * 2);
+            if (bytes.size() > maxBytes) {
+                bytes.clear();
+                errno = EFBIG;
+                return false;
+            }
+            bytes.resize(std::min(bytes.size() * 2, maxBytes + 1));
         }
         const ssize_t n = read(fd, bytes.data() + filled, bytes.size() - filled);
         if (n < 0) {
@@ -182,6 +288,8 @@ ReplaceResult ReplaceFileContent(const std::string& hostPath, std::string_view b
         return ReplaceResult::NotWritable;
     }
 
+    RemoveStaleTemporaryFiles(dir, base);
+
     if (exists && static_cast<std::size_t>(old.st_size) == bytes.size()) {
         std::string current;
         if (ReadWholeFile(target, current) && current == bytes) {
@@ -190,12 +298,14 @@ ReplaceResult ReplaceFileContent(const std::string& hostPath, std::string_view b
     }
 
     // The temporary name must fit the directory's name limit whatever the file's own length.
-    std::string temp = dir + "/." + base.substr(0, NAME_MAX - 16) + ".XXXXXX";
+    std::string temp = dir + "/" + TemporaryPrefix(base) + "XXXXXX";
     const int fd = mkostemp(temp.data(), O_CLOEXEC);
     if (fd < 0) {
         return errno == EACCES || errno == EPERM || errno == EROFS ? ReplaceResult::NotWritable
                                                                    : ReplaceResult::Failed;
     }
+    // Held until the descriptor is closed, so that a start beside this write leaves the file.
+    flock(fd, LOCK_EX);
     const auto discard = [&](bool open) {
         if (open) {
             close(fd);
@@ -213,7 +323,13 @@ ReplaceResult ReplaceFileContent(const std::string& hostPath, std::string_view b
                                            fchown(fd, static_cast<uid_t>(-1), old.st_gid) == 0;
     }
     const mode_t mode = exists ? (old.st_mode & 07777) : (0666 & ~CurrentUmask());
-    if (fchmod(fd, mode) != 0 || fsync(fd) != 0) {
+    if (fchmod(fd, mode) != 0) {
+        return discard(true);
+    }
+    if (exists) {
+        CopyExtendedAttributes(target, temp, fd);
+    }
+    if (fsync(fd) != 0) {
         return discard(true);
     }
     if (close(fd) != 0) {

@@ -1,6 +1,7 @@
 // Lorvane — the suite's main menu.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -17,8 +18,17 @@ enum class ReplaceResult {
 // may write it; a read-only file is refused even though the rename would succeed, and for root
 // too, by the mode bits of its class. The directory must be writable as well. Content that would
 // not change leaves the file as it is (after the same checks). A symbolic link stays a link and
-// its target takes the new content.
+// its target takes the new content, but only a link of the running user's or root's: any other
+// is refused as not writable. The file's extended attributes (ACLs among them) are kept.
 ReplaceResult ReplaceFileContent(const std::string& hostPath, std::string_view bytes);
 
-// Reads a whole file. False when it cannot be opened or read (errno tells why).
-bool ReadWholeFile(const std::string& hostPath, std::string& bytes);
+// The largest file read whole: the settings file. Windows' own profile service of the time read
+// at most 64 KB and the editor takes at most 32 KB, so no settings file of the suite's comes near
+// 16 MiB, which still reads and rewrites a file of long lines in a few milliseconds, and keeps a
+// planted file of gigabytes (a sparse one costs no disk) from taking the start's memory and time.
+constexpr std::size_t MaxWholeFileBytes = 16 * 1024 * 1024;
+
+// Reads a whole file of at most maxBytes. False when it cannot be opened or read, or is larger
+// (errno tells why: EFBIG for a file too large).
+bool ReadWholeFile(const std::string& hostPath, std::string& bytes,
+                   std::size_t maxBytes = MaxWholeFileBytes);

@@ -1,12 +1,15 @@
 // Lorvane — the suite's main menu.
 #include "Picture.h"
 
-#include <QByteArray>
+#include <fcntl.h>
+#include <optional>
+#include <sys/stat.h>
+#include <unistd.h>
 
-#include "AtomicFile.h"
 #include "CaseRule.h"
 #include "DosNames.h"
 #include "PlatformError.h"
+#include "WindowsBitmap.h"
 
 namespace {
 
@@ -25,23 +28,26 @@ std::string Extension(std::string_view name) {
 
 } // namespace
 
-QImage LoadPictureFromFile(const ShortString& dosName) {
+QImage LoadPictureFromFile(const ShortString& dosName, QSize atMost) {
     const std::string ext = Extension(dosName.View());
     if (ext != "BMP") {
         throw PlatformError(FormatMessage1("Unknown picture file extension (.%s)", ext));
     }
     const auto host = DosToHostPath(dosName.View());
-    std::string bytes;
-    if (!host || !ReadWholeFile(*host, bytes)) {
+    // Non-blocking, so that a pipe in the file's place cannot hang the start.
+    const int fd = host ? open(host->c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK) : -1;
+    struct stat st {};
+    if (fd < 0 || fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        if (fd >= 0) {
+            close(fd);
+        }
         throw PlatformError(FormatMessage1("Cannot open file %s", dosName.View()));
     }
-    QImage image;
-    // Only the Windows bitmap reader is asked, whatever the bytes look like; its dimension and
-    // allocation checks refuse a header that promises a gigantic picture.
-    if (bytes.size() < 2 || bytes[0] != 'B' || bytes[1] != 'M' ||
-        !image.loadFromData(QByteArray::fromRawData(bytes.data(), static_cast<int>(bytes.size())),
-                            "BMP")) {
+    // A control not yet laid out still gets a picture, of one pixel at least.
+    std::optional<QImage> image = ReadWindowsBitmap(fd, atMost.expandedTo(QSize(1, 1)));
+    close(fd);
+    if (!image) {
         throw PlatformError("Bitmap image is not valid");
     }
-    return image;
+    return *std::move(image);
 }

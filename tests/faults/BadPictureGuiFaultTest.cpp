@@ -2,14 +2,19 @@
 // Day pictures that are not valid bitmaps: garbage, and headers that promise pictures far larger
 // than the file or than memory (100000 × 100000 pixels). Each is refused with "Bitmap image is
 // not valid", without a crash and without allocating what the header claims; in the main window
-// the error box says so and the built-in picture stays.
+// the error box says so and the built-in picture stays. Files of gigabytes (sparse) are refused
+// the same way without being read, and a valid picture of 7000 × 7000 pixels is shown.
+#include <QByteArray>
 #include <QImage>
 #include <cstdint>
+#include <fcntl.h>
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <memory>
 #include <ostream>
 #include <random>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 #include "DosServices.h"
@@ -137,6 +142,31 @@ INSTANTIATE_TEST_SUITE_P(Files, BadPictureGuiFaultTest, testing::ValuesIn(BadPic
                              return info.param.Name;
                          });
 
+// The fuzzer's seed pictures, one of each kind of Windows bitmap: each that Qt's reader loaded
+// before loads now, with the same pixels.
+TEST(SeedPictureGuiFaultTest, EverySeedThatLoadedBeforeStillLoadsTheSame) {
+    const std::string seeds = LORVANE_SOURCE_DIR "/fuzz/corpus/PictureFuzz";
+    int loaded = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(seeds)) {
+        const std::string bytes = ReadFile(entry.path().string());
+        const QImage qt = QImage::fromData(QByteArray::fromStdString(bytes), "BMP");
+        TempDir dir;
+        WriteFile(dir.Path("S05.BMP"), bytes);
+        if (qt.isNull()) {
+            // A run-length picture cut short is shown as far as it goes, where Qt refused it.
+            continue;
+        }
+        try {
+            const QImage ours = LoadPictureFromFile(dir.Dos() + "S05.BMP");
+            EXPECT_EQ(ours, qt.convertToFormat(ours.format())) << entry.path();
+            ++loaded;
+        } catch (const PlatformError& e) {
+            ADD_FAILURE() << entry.path() << ": " << e.what();
+        }
+    }
+    EXPECT_GE(loaded, 9);
+}
+
 DosDate FifthOfMarch() {
     return DosDate{2024, 3, 5, 2};
 }
@@ -158,6 +188,67 @@ TEST(BadDayPictureGuiFaultTest, HugeDayPictureShowsTheErrorAndKeepsTheBuiltInPic
     EXPECT_TRUE(seen.Shown);
     EXPECT_EQ(seen.Text.toStdString(), "Bitmap image is not valid.");
     EXPECT_TRUE(form->Image1->Picture() == QImage(QStringLiteral(":/assets/Picture.bmp")));
+
+    Form1 = nullptr;
+    form.reset();
+    SetDateSourceForTesting(nullptr);
+}
+
+// Day pictures of 2 GiB and more: the file's size turned negative or wrapped in an int, and the
+// start crashed or read all of it.
+TEST(BadDayPictureGuiFaultTest, GibibytesOfDayPictureShowTheErrorAndNothingIsRead) {
+    for (const std::uint64_t size : {(2ULL << 30) + 54, (4ULL << 30) + 54, (4ULL << 30) + 4096}) {
+        TempDir dir;
+        ExeDir = dir.Dos();
+        SetDateSourceForTesting(&FifthOfMarch);
+        Header valid;
+        valid.Width = valid.Height = 7000;
+        WriteFile(dir.Path("S05.BMP"), Bitmap(valid, "", ""));
+        ASSERT_EQ(truncate(dir.Path("S05.BMP").c_str(), static_cast<off_t>(size)), 0);
+
+        auto form = std::make_unique<TForm1>();
+        Form1 = form.get();
+        SeenBox seen;
+        const ModalScript script({CloseBox(seen)});
+        EXPECT_FALSE(Guard([&] { form->FormCreate(); }));
+        EXPECT_EQ(seen.Text.toStdString(), "Bitmap image is not valid.") << size;
+        EXPECT_TRUE(form->Image1->Picture() == QImage(QStringLiteral(":/assets/Picture.bmp")));
+
+        Form1 = nullptr;
+        form.reset();
+        SetDateSourceForTesting(nullptr);
+    }
+}
+
+// Qt's allocation limit refused this valid picture; it is shown, at the size of its control.
+TEST(BadDayPictureGuiFaultTest, SevenThousandSquaredIsShownStretched) {
+    TempDir dir;
+    ExeDir = dir.Dos();
+    SetDateSourceForTesting(&FifthOfMarch);
+    Header large;
+    large.Width = large.Height = 7000;
+    // All black, sparse, but for the 28 rows stored last, the picture's top: red. Each row of the
+    // picture shown at 250 rows comes from one of 28 rows, so its top row is red.
+    const std::string header = Bitmap(large, "", "");
+    const std::uint64_t row = 7000 * 3;
+    WriteFile(dir.Path("S05.BMP"), header);
+    std::string red;
+    for (int i = 0; i < 7000 * 28; ++i) {
+        red += std::string("\x00\x00\xff", 3);
+    }
+    const int fd = open(dir.Path("S05.BMP").c_str(), O_WRONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(pwrite(fd, red.data(), red.size(), static_cast<off_t>(header.size() + row * 6972)),
+              static_cast<ssize_t>(red.size()));
+    close(fd);
+
+    auto form = std::make_unique<TForm1>();
+    Form1 = form.get();
+    EXPECT_TRUE(Guard([&] { form->FormCreate(); }));
+    const QImage& shown = form->Image1->Picture();
+    EXPECT_EQ(shown.size(), form->Image1->size());
+    EXPECT_EQ(shown.pixel(0, 0), qRgb(255, 0, 0));
+    EXPECT_EQ(shown.pixel(shown.width() - 1, shown.height() - 1), qRgb(0, 0, 0));
 
     Form1 = nullptr;
     form.reset();

@@ -1,8 +1,10 @@
 // Lorvane — the suite's main menu.
 // Sound cues whose files are not wave files, or are broken ones: the cue plays the built-in
-// default sound instead, and nothing crashes or hangs. SDL's disk driver records what was
-// played, so the test hears the default sound's length come out for each bad file.
+// default sound instead, and nothing crashes or hangs; so does a file of gigabytes. SDL's disk
+// driver records what was played, so the test hears the default sound's length come out for each
+// bad file.
 #include <SDL.h>
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
@@ -12,6 +14,7 @@
 #include <string>
 #include <sys/stat.h>
 #include <thread>
+#include <unistd.h>
 
 #include "Launch.h"
 #include "Sound.h"
@@ -176,6 +179,27 @@ TEST_F(BadSoundFaultTest, AGoodCueFilePlaysItself) {
         Played([&] { sndPlaySound((dir.Dos() + "hello.wav").Str().c_str(), 0); });
     EXPECT_NEAR(SoundingSeconds(samples, 4, DeviceBytesPerSecond / 4), 0.9, 0.1);
     EXPECT_GT(std::abs(0.9 - DefaultSoundSeconds()), 0.2);
+}
+
+// A valid header in front of a sparse file of a hundred megabytes or of gigabytes: the file
+// was read whole and its silence played for minutes or hours (or its size wrapped). A cue file
+// beyond the bound is not read; the default sound plays.
+TEST_F(BadSoundFaultTest, ACueFileOfGigabytesIsNotReadAndPlaysTheDefaultSound) {
+    ASSERT_GT(waveOutGetNumDevs(), 0);
+    for (const std::uint64_t size : {100ULL << 20, (4ULL << 30) + 64}) {
+        TempDir dir;
+        const std::string file = dir.Path("hello.wav");
+        const auto data =
+            static_cast<std::uint32_t>(std::min<std::uint64_t>(size - 44, 0xFFFFFFF0));
+        WriteFile(file, Riff(Format(1, 2, 44100, 16) + Data("", data)));
+        ASSERT_EQ(truncate(file.c_str(), static_cast<off_t>(size)), 0);
+        const std::string samples =
+            Played([&] { EXPECT_TRUE(PlaySoundFile(dir.Dos() + "hello.wav")); });
+        const double expected = DefaultSoundSeconds();
+        EXPECT_NEAR(SoundingSeconds(samples, 4, DeviceBytesPerSecond / 4), expected,
+                    expected * 0.1 + 0.02)
+            << size;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(

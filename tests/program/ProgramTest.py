@@ -464,12 +464,12 @@ def reminder(date, expected):
 DAY_COLOUR = (13, 201, 87)
 
 
-def day_picture(date, file_name, expected):
+def day_picture(date, file_name, expected, size=(40, 30)):
     """The picture of the day fills the window below the menu bar, or the built-in one stays."""
 
     def test(world):
         directory = world.program_dir()
-        write_bmp(os.path.join(directory, file_name), 40, 30, DAY_COLOUR)
+        write_bmp(os.path.join(directory, file_name), *size, DAY_COLOUR)
         program, window = start_and_show(world, directory, faketime=f"{date} 10:00:00")
         left, top, width, height = window.geometry()
         scale = width / 427
@@ -611,6 +611,24 @@ def boxes_centred(manager):
             if any(abs(c - s) > 1 for c, s in zip(centre, SCREEN_CENTRE)):
                 off.append(f"{caption!r} centred at {centre}")
         check(not off, "boxes off the screen's centre " + f"{SCREEN_CENTRE}: " + "; ".join(off))
+# --- files of gigabytes -----------------------------------------------------------------------
+
+def huge_day_picture(size):
+    """A day picture of gigabytes (sparse): the error box, no crash, the program runs on."""
+
+    def test(world):
+        directory = world.program_dir()
+        picture = os.path.join(directory, "S05.BMP")
+        write_bmp(picture, 40, 30, DAY_COLOUR)
+        os.truncate(picture, size)
+        program = world.start(os.path.join(directory, "lorvane"), faketime="2026-03-05 10:00:00")
+        box = world.wait_for_window(APPLICATION_TITLE, dialog=True, program=program)
+        world.screenshot()
+        box.close_politely()
+        world.wait_gone(box)
+        window = world.wait_for_main_window(program)
+        check(program.running(), "the program ended after the error box")
+        world.close_and_expect_exit(program, window)
 
     return test
 
@@ -914,6 +932,9 @@ TESTS = {
     "TwoUsersOneDirectory": two_users_one_directory,
     "ColonInProgramPathRefused": colon_in_program_path_refused,
     "StartedThroughTheLoader": started_through_the_loader,
+    "DayPictureOf2GiB": huge_day_picture((2 << 30) + 54),
+    "DayPictureOf4GiB": huge_day_picture((4 << 30) + 54),
+    "LargeDayPictureOn5March": day_picture("2026-03-05", "S05.BMP", True, size=(7000, 7000)),
 }
 
 if __name__ == "__main__":

@@ -1,0 +1,94 @@
+// Lorvane — the suite's main menu.
+#include <QByteArray>
+#include <QImage>
+#include <QImageReader>
+#include <benchmark/benchmark.h>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+#include <string>
+
+#include "DosNames.h"
+#include "Picture.h"
+
+// The day picture's load at the size it is shown, 425 × 250, from 24-bit bitmaps of the shown
+// size, of a screen and of 7000 × 7000, beside Qt's reader decoding the whole picture and scaling
+// it, as the picture was loaded before (with Qt's allocation limit lifted, which refused the
+// largest). Files are real, not sparse, and warm in the page cache after the first iteration.
+
+namespace {
+
+// Written a row at a time, so that making the file does not count in the run's peak memory.
+void WriteBitmap24(const std::string& path, int width, int height) {
+    const auto le32 = [](std::uint32_t v) {
+        return std::string{static_cast<char>(v), static_cast<char>(v >> 8),
+                           static_cast<char>(v >> 16), static_cast<char>(v >> 24)};
+    };
+    const std::uint32_t stride = (static_cast<std::uint32_t>(width) * 3 + 3) / 4 * 4;
+    const std::uint32_t pixels = stride * static_cast<std::uint32_t>(height);
+    std::ofstream out(path, std::ios::binary);
+    out << "BM" + le32(54 + pixels) + le32(0) + le32(54) + le32(40) +
+               le32(static_cast<std::uint32_t>(width)) + le32(static_cast<std::uint32_t>(height)) +
+               std::string("\1\0\x18\0", 4) + le32(0) + le32(pixels) + le32(2835) + le32(2835) +
+               le32(0) + le32(0);
+    std::string row(stride, '\0');
+    for (int y = 0; y < height; ++y) {
+        for (std::uint32_t i = 0; i < stride; ++i) {
+            row[i] = static_cast<char>((i * 7) ^ static_cast<std::uint32_t>(y));
+        }
+        out << row;
+    }
+}
+
+const std::string& PictureFile(int width, int height) {
+    static std::string dir = [] {
+        std::string pattern = std::filesystem::temp_directory_path() / "lorvane-bench-XXXXXX";
+        if (mkdtemp(pattern.data()) == nullptr) {
+            throw std::runtime_error("mkdtemp failed");
+        }
+        std::atexit([] { std::filesystem::remove_all(dir); });
+        return std::filesystem::canonical(pattern).string();
+    }();
+    static std::string path;
+    path = dir + "/S" + std::to_string(width) + "x" + std::to_string(height) + ".BMP";
+    if (!std::filesystem::exists(path)) {
+        WriteBitmap24(path, width, height);
+    }
+    return path;
+}
+
+void Ours(benchmark::State& state) {
+    const std::string& host =
+        PictureFile(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+    const ShortString dos(*HostToDosPath(host));
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(LoadPictureFromFile(dos, QSize(425, 250)));
+    }
+}
+
+void QtWholeThenScaled(benchmark::State& state) {
+    const std::string& host =
+        PictureFile(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+    QImageReader::setAllocationLimit(0);
+    for (auto _ : state) {
+        std::ifstream in(host, std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(in)), {});
+        const QImage whole = QImage::fromData(QByteArray::fromStdString(bytes), "BMP");
+        benchmark::DoNotOptimize(whole.scaled(425, 250));
+    }
+}
+
+} // namespace
+
+BENCHMARK(Ours)
+    ->Args({425, 250})
+    ->Args({1920, 1080})
+    ->Args({7000, 7000})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(QtWholeThenScaled)
+    ->Args({425, 250})
+    ->Args({1920, 1080})
+    ->Args({7000, 7000})
+    ->Unit(benchmark::kMillisecond);

@@ -1,0 +1,446 @@
+// Lorvane — the suite's main menu.
+#include "WindowsBitmap.h"
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+// Our own reader rather than Qt's: QImageReader instantiates every image plug-in and lets each
+// look at the bytes even when the format is named, and Qt's BMP handler (like SDL's and
+// gdk-pixbuf's) decodes the whole picture at its own size, 196 MB for 7000 × 7000, against an
+// allocation limit of 128 MB. Sampling each row as it is read keeps a picture of any size at the
+// memory of the one it is shown as. What it accepts and how it colours pixels follow Qt's reader,
+// which loaded the day pictures before, so every bitmap that showed still shows the same.
+
+namespace {
+
+constexpr std::uint32_t CoreHeader = 12;
+constexpr std::uint32_t InfoHeader = 40;
+constexpr std::uint32_t Os2Header = 64;
+constexpr std::uint32_t V4Header = 108;
+constexpr std::uint32_t V5Header = 124;
+constexpr std::uint64_t FileHeader = 14;
+
+constexpr std::uint32_t Rgb = 0;
+constexpr std::uint32_t Rle8 = 1;
+constexpr std::uint32_t Rle4 = 2;
+constexpr std::uint32_t BitFields = 3;
+
+constexpr QRgb MissingColour = 0xff000000; // an index beyond the palette, as Qt draws it
+
+// Reads at given offsets of a file of known size; a read past the end gives what there is.
+class FileBytes {
+public:
+    FileBytes(int fd, std::uint64_t size) : fd_(fd), size_(size) {}
+    std::uint64_t Size() const { return size_; }
+
+    std::size_t ReadAt(std::uint64_t offset, std::uint8_t* to, std::size_t count) const {
+        std::size_t got = 0;
+        while (got < count && offset + got < size_) {
+            const ssize_t n = pread(fd_, to + got, count - got, static_cast<off_t>(offset + got));
+            if (n < 0 && errno == EINTR) {
+                continue;
+            }
+            if (n <= 0) {
+                break;
+            }
+            got += static_cast<std::size_t>(n);
+        }
+        return got;
+    }
+
+private:
+    int fd_;
+    std::uint64_t size_;
+};
+
+// The file's bytes from one offset on, one at a time, for the run-length codes.
+class ByteStream {
+public:
+    ByteStream(const FileBytes& file, std::uint64_t offset) : file_(file), next_(offset) {}
+
+    bool Get(std::uint8_t& byte) {
+        if (at_ == filled_) {
+            filled_ = file_.ReadAt(next_, buffer_.data(), buffer_.size());
+            next_ += filled_;
+            at_ = 0;
+            if (filled_ == 0) {
+                return false;
+            }
+        }
+        byte = buffer_[at_++];
+        return true;
+    }
+
+    // A missing byte reads as 0, as a truncated run ends in nothing.
+    std::uint8_t GetOr0() {
+        std::uint8_t byte = 0;
+        Get(byte);
+        return byte;
+    }
+
+private:
+    const FileBytes& file_;
+    std::uint64_t next_;
+    std::array<std::uint8_t, 65536> buffer_{};
+    std::size_t filled_ = 0;
+    std::size_t at_ = 0;
+};
+
+// One row's bytes through a small window, for rows that may be far wider than what is shown.
+class RowWindow {
+public:
+    RowWindow(const FileBytes& file, std::uint64_t rowOffset, std::uint64_t rowBytes)
+        : file_(file), row_(rowOffset), rowBytes_(rowBytes) {}
+
+    std::uint8_t At(std::uint64_t index) {
+        if (index < start_ || index >= start_ + filled_) {
+            start_ = index;
+            const auto wanted = static_cast<std::size_t>(
+                std::min<std::uint64_t>(buffer_.size(), rowBytes_ - index));
+            filled_ = file_.ReadAt(row_ + index, buffer_.data(), wanted);
+            if (filled_ == 0) {
+                return 0; // a truncated file ends in nothing
+            }
+        }
+        return buffer_[index - start_];
+    }
+
+private:
+    const FileBytes& file_;
+    std::uint64_t row_;
+    std::uint64_t rowBytes_;
+    std::array<std::uint8_t, 16384> buffer_{};
+    std::uint64_t start_ = 0;
+    std::size_t filled_ = 0;
+};
+
+std::uint32_t Le(const std::uint8_t* p, int bytes) {
+    std::uint32_t v = 0;
+    for (int i = bytes - 1; i >= 0; --i) {
+        v = (v << 8) | p[i];
+    }
+    return v;
+}
+
+// How a bit field's value becomes an 8-bit component, as Qt's reader does it: the field is
+// shifted down to its lowest bit, and to at most 8 bits, and then multiplied up to 8 bits.
+struct Channel {
+    std::uint32_t Mask = 0;
+    int Shift = 0;
+    std::uint32_t Scale = 0;
+
+    static Channel Of(std::uint32_t mask) {
+        Channel c;
+        c.Mask = mask;
+        std::uint32_t v = mask;
+        while (v >= 0x100 || (v != 0 && (v & 1) == 0)) {
+            ++c.Shift;
+            v >>= 1;
+        }
+        c.Scale = 256 / (v + 1);
+        return c;
+    }
+
+    std::uint32_t Of8(std::uint32_t pixel) const { return ((pixel & Mask) >> Shift) * Scale; }
+};
+
+struct Header {
+    std::uint32_t Size = 0;
+    std::uint64_t Width = 0;
+    std::uint64_t Height = 0;
+    bool TopDown = false;
+    int Bits = 0;
+    std::uint32_t Compression = Rgb;
+    std::uint32_t ColoursUsed = 0;
+    std::uint64_t DataOffset = 0;
+};
+
+// Where the pixels of one shown row or column come from: the nearest source pixel to its
+// centre, and back: which shown one a source pixel is, or -1 when it is skipped.
+struct Sampling {
+    std::uint64_t Source = 1;
+    std::uint64_t Shown = 1;
+
+    std::uint64_t SourceOf(std::uint64_t shown) const {
+        return (2 * shown + 1) * Source / (2 * Shown);
+    }
+    std::int64_t ShownOf(std::uint64_t source) const {
+        const std::uint64_t shown = source * Shown / Source;
+        for (std::uint64_t s = shown; s <= shown + 1 && s < Shown; ++s) {
+            if (SourceOf(s) == source) {
+                return static_cast<std::int64_t>(s);
+            }
+        }
+        return -1;
+    }
+};
+
+class Decoder {
+public:
+    Decoder(const FileBytes& file, const Header& header, std::vector<QRgb> palette,
+            std::array<Channel, 4> channels, bool alpha, QSize atMost)
+        : file_(file), h_(header), palette_(std::move(palette)), channels_(channels),
+          alpha_(alpha) {
+        columns_ = {h_.Width,
+                    std::min<std::uint64_t>(h_.Width, static_cast<std::uint64_t>(atMost.width()))};
+        rows_ = {h_.Height,
+                 std::min<std::uint64_t>(h_.Height, static_cast<std::uint64_t>(atMost.height()))};
+        rowBytes_ = (h_.Width * static_cast<std::uint64_t>(h_.Bits) + 31) / 32 * 4;
+    }
+
+    std::optional<QImage> Decode() {
+        image_ = QImage(static_cast<int>(columns_.Shown), static_cast<int>(rows_.Shown),
+                        alpha_ ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+        if (image_.isNull()) {
+            return std::nullopt;
+        }
+        if (h_.Compression == Rle4 || h_.Compression == Rle8) {
+            // What the codes never reach keeps the first colour.
+            image_.fill(Colour(0));
+            DecodeRunLengths();
+        } else {
+            DecodeRows();
+        }
+        return image_;
+    }
+
+private:
+    QRgb Colour(std::uint32_t index) const {
+        return index < palette_.size() ? palette_[index] : MissingColour;
+    }
+
+    QRgb Direct(std::uint32_t pixel) const {
+        const QRgb rgb = qRgb(static_cast<int>(channels_[0].Of8(pixel)),
+                              static_cast<int>(channels_[1].Of8(pixel)),
+                              static_cast<int>(channels_[2].Of8(pixel)));
+        return alpha_ ? qRgba(qRed(rgb), qGreen(rgb), qBlue(rgb),
+                              static_cast<int>(channels_[3].Of8(pixel)))
+                      : rgb;
+    }
+
+    // A source row in the file's order: the first row stored is the bottom one unless the
+    // picture is stored top-down.
+    std::uint64_t ShownRowOf(std::uint64_t fileRow) const {
+        return h_.TopDown ? fileRow : h_.Height - 1 - fileRow;
+    }
+
+    void DecodeRows() {
+        for (std::uint64_t y = 0; y < rows_.Shown; ++y) {
+            const std::uint64_t sourceRow = rows_.SourceOf(y);
+            const std::uint64_t fileRow = h_.TopDown ? sourceRow : h_.Height - 1 - sourceRow;
+            RowWindow row(file_, h_.DataOffset + fileRow * rowBytes_, rowBytes_);
+            auto* out = reinterpret_cast<QRgb*>(image_.scanLine(static_cast<int>(y)));
+            for (std::uint64_t x = 0; x < columns_.Shown; ++x) {
+                const std::uint64_t sx = columns_.SourceOf(x);
+                if (h_.Bits < 8) {
+                    const std::uint64_t bit = sx * static_cast<std::uint64_t>(h_.Bits);
+                    const std::uint8_t byte = row.At(bit / 8);
+                    const int shift = 8 - h_.Bits - static_cast<int>(bit % 8);
+                    out[x] = Colour((byte >> shift) & ((1U << h_.Bits) - 1));
+                } else if (h_.Bits == 8) {
+                    out[x] = Colour(row.At(sx));
+                } else {
+                    const int bytes = h_.Bits / 8;
+                    std::array<std::uint8_t, 4> p{};
+                    for (int i = 0; i < bytes; ++i) {
+                        p[static_cast<std::size_t>(i)] = row.At(
+                            sx * static_cast<std::uint64_t>(bytes) + static_cast<unsigned>(i));
+                    }
+                    out[x] = Direct(Le(p.data(), bytes));
+                }
+            }
+        }
+    }
+
+    void Put(std::uint64_t x, std::uint64_t fileRow, std::uint32_t index) {
+        if (x >= h_.Width || fileRow >= h_.Height) {
+            return;
+        }
+        const std::int64_t shownX = columns_.ShownOf(x);
+        const std::int64_t shownY = rows_.ShownOf(ShownRowOf(fileRow));
+        if (shownX >= 0 && shownY >= 0) {
+            image_.setPixel(static_cast<int>(shownX), static_cast<int>(shownY), Colour(index));
+        }
+    }
+
+    // The run-length codes: a count and a value repeat the value; 0 0 ends a row, 0 1 the
+    // picture, 0 2 dx dy moves on; 0 n gives n values as they are, padded to a 16-bit word.
+    // Runs are cut at the row's end, as Qt's reader cuts them.
+    void DecodeRunLengths() {
+        const bool four = h_.Compression == Rle4;
+        ByteStream in(file_, h_.DataOffset);
+        std::uint64_t x = 0;
+        std::uint64_t y = 0;
+        std::uint8_t count = 0;
+        while (y < h_.Height && in.Get(count)) {
+            if (count != 0) {
+                const std::uint8_t value = in.GetOr0();
+                const std::uint64_t n = std::min<std::uint64_t>(count, h_.Width - x);
+                for (std::uint64_t i = 0; i < n; ++i) {
+                    Put(x + i, y, four ? ((i % 2 == 0) ? value >> 4 : value & 0x0f) : value);
+                }
+                x += n;
+                continue;
+            }
+            std::uint8_t code = 0;
+            if (!in.Get(code) || code == 1) {
+                return;
+            }
+            if (code == 0) {
+                x = 0;
+                ++y;
+            } else if (code == 2) {
+                x += in.GetOr0();
+                y += in.GetOr0();
+                x = std::min(x, h_.Width - 1);
+                y = std::min(y, h_.Height - 1);
+            } else {
+                const std::uint64_t n = std::min<std::uint64_t>(code, h_.Width - x);
+                std::uint8_t byte = 0;
+                for (std::uint64_t i = 0; i < n; ++i) {
+                    if (!four) {
+                        byte = in.GetOr0();
+                        Put(x + i, y, byte);
+                    } else {
+                        if (i % 2 == 0) {
+                            byte = in.GetOr0();
+                        }
+                        Put(x + i, y, (i % 2 == 0) ? byte >> 4 : byte & 0x0f);
+                    }
+                }
+                const std::uint64_t bytesRead = four ? (n + 1) / 2 : n;
+                if (bytesRead % 2 != 0) {
+                    in.GetOr0();
+                }
+                x += n;
+            }
+        }
+    }
+
+    const FileBytes& file_;
+    Header h_;
+    std::vector<QRgb> palette_;
+    std::array<Channel, 4> channels_;
+    bool alpha_;
+    Sampling columns_;
+    Sampling rows_;
+    std::uint64_t rowBytes_ = 0;
+    QImage image_;
+};
+
+} // namespace
+
+std::optional<QImage> ReadWindowsBitmap(int fd, QSize atMost) {
+    struct stat st {};
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) ||
+        static_cast<std::uint64_t>(st.st_size) > MaxBitmapBytes || atMost.isEmpty()) {
+        return std::nullopt;
+    }
+    const FileBytes file(fd, static_cast<std::uint64_t>(st.st_size));
+
+    std::array<std::uint8_t, FileHeader + V5Header> head{};
+    const std::size_t got = file.ReadAt(0, head.data(), head.size());
+    if (got < FileHeader + 4 || head[0] != 'B' || head[1] != 'M') {
+        return std::nullopt;
+    }
+    const std::uint8_t* info = head.data() + FileHeader;
+    Header h;
+    h.Size = Le(info, 4);
+    std::int64_t width = 0;
+    std::int64_t height = 0;
+    int planes = 0;
+    const bool core =
+        h.Size != InfoHeader && h.Size != Os2Header && h.Size != V4Header && h.Size != V5Header;
+    if (core) {
+        // Qt reads every header of a size it does not know as the OS/2 1.x one.
+        if (got < FileHeader + CoreHeader) {
+            return std::nullopt;
+        }
+        width = static_cast<std::int16_t>(Le(info + 4, 2));
+        height = static_cast<std::int16_t>(Le(info + 6, 2));
+        planes = static_cast<int>(Le(info + 8, 2));
+        h.Bits = static_cast<int>(Le(info + 10, 2));
+    } else {
+        if (got < FileHeader + h.Size) {
+            return std::nullopt;
+        }
+        width = static_cast<std::int32_t>(Le(info + 4, 4));
+        height = static_cast<std::int32_t>(Le(info + 8, 4));
+        planes = static_cast<int>(Le(info + 12, 2));
+        h.Bits = static_cast<int>(Le(info + 14, 2));
+        h.Compression = Le(info + 16, 4);
+        h.ColoursUsed = Le(info + 32, 4);
+    }
+
+    const int bits = h.Bits;
+    if ((bits != 1 && bits != 4 && bits != 8 && bits != 16 && bits != 24 && bits != 32) ||
+        planes != 1) {
+        return std::nullopt;
+    }
+    const std::uint32_t comp = h.Compression;
+    if (!(comp == Rgb || (comp == Rle4 && bits == 4) || (comp == Rle8 && bits == 8) ||
+          (comp == BitFields && (bits == 16 || bits == 32)))) {
+        return std::nullopt;
+    }
+    if (width <= 0 || height == 0 || height == INT32_MIN) {
+        return std::nullopt;
+    }
+    h.Width = static_cast<std::uint64_t>(width);
+    h.TopDown = height < 0;
+    h.Height = static_cast<std::uint64_t>(height < 0 ? -height : height);
+    const std::uint64_t rowBytes = (h.Width * static_cast<std::uint64_t>(bits) + 31) / 32 * 4;
+    if (rowBytes > MaxBitmapBytes || h.Height > MaxBitmapBytes / rowBytes) {
+        return std::nullopt;
+    }
+
+    // The palette, or the bit fields, follow the information header.
+    std::uint64_t next = FileHeader + (core ? CoreHeader : h.Size);
+    std::vector<QRgb> palette;
+    std::array<Channel, 4> channels{};
+    bool alpha = false;
+    if (bits <= 8) {
+        const std::uint32_t colours = h.ColoursUsed != 0 ? h.ColoursUsed : 1U << bits;
+        if (colours > 256) {
+            return std::nullopt;
+        }
+        const std::size_t entry = core ? 3 : 4;
+        std::vector<std::uint8_t> table(colours * entry);
+        if (file.ReadAt(next, table.data(), table.size()) != table.size()) {
+            return std::nullopt;
+        }
+        for (std::size_t i = 0; i < colours; ++i) {
+            const std::uint8_t* e = table.data() + i * entry;
+            palette.push_back(qRgb(e[2], e[1], e[0]));
+        }
+        next += table.size();
+    } else if (comp == BitFields) {
+        std::array<std::uint8_t, 16> masks{};
+        if (h.Size >= V4Header) {
+            std::copy_n(info + InfoHeader, masks.size(), masks.begin());
+            alpha = Le(masks.data() + 12, 4) != 0;
+        } else {
+            if (file.ReadAt(next, masks.data(), 12) != 12) {
+                return std::nullopt;
+            }
+            next += 12;
+        }
+        for (std::size_t i = 0; i < 4; ++i) {
+            channels[i] = Channel::Of(Le(masks.data() + 4 * i, 4));
+        }
+    } else if (bits == 16) {
+        channels = {Channel::Of(0x7c00), Channel::Of(0x03e0), Channel::Of(0x001f), Channel{}};
+    } else {
+        channels = {Channel::Of(0xff0000), Channel::Of(0xff00), Channel::Of(0xff), Channel{}};
+    }
+    // An offset that points back into the headers is ignored, as Qt ignores it.
+    const std::uint64_t offset = Le(head.data() + 10, 4);
+    h.DataOffset = std::max(offset, next);
+    if (h.DataOffset >= file.Size()) {
+        return std::nullopt;
+    }
+    return Decoder(file, h, std::move(palette), channels, alpha, atMost).Decode();
+}

@@ -1,0 +1,80 @@
+// Lorvane — the suite's main menu.
+// Files the program reads whole, made huge: a settings file just over the bound and sparse ones
+// of gigabytes, which cost no disk. Nothing is read into memory: the settings read as missing,
+// the write of the entry is refused with the settings file's own message and the file stays as
+// it was, and the editor refuses the file as too large.
+#include <cstdint>
+#include <gtest/gtest.h>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "AtomicFile.h"
+#include "LineList.h"
+#include "PlatformError.h"
+#include "Settings.h"
+#include "SharedState.h"
+#include "TempDir.h"
+
+namespace {
+
+std::uint64_t SizeOf(const std::string& path) {
+    struct stat st {};
+    return stat(path.c_str(), &st) == 0 ? static_cast<std::uint64_t>(st.st_size) : 0;
+}
+
+template <typename Call> std::string ErrorOf(Call call) {
+    try {
+        call();
+    } catch (const PlatformError& e) {
+        return e.what();
+    }
+    return "";
+}
+
+class HugeFileFaultTest : public testing::TestWithParam<std::uint64_t> {
+protected:
+    TempDir dir;
+    std::string file = dir.Path("Lorvane.INI");
+
+    void SetUp() override {
+        ExeDir = dir.Dos();
+        // A real entry at the start, so that only the size can make it unreadable.
+        WriteFile(file, "[DIR]\r\nFullNameMPlayer=Other.exe\r\n");
+        ASSERT_EQ(truncate(file.c_str(), static_cast<off_t>(GetParam())), 0);
+    }
+};
+
+TEST_P(HugeFileFaultTest, SettingsFileReadsAsMissingAndIsNotWritten) {
+    LoadSettings();
+    EXPECT_TRUE(PlayerName == "MPlayer.exe");
+    EXPECT_EQ(ErrorOf([] { SaveSettings(); }),
+              "Unable to write to " + (dir.Dos() + "Lorvane.INI").Str());
+    EXPECT_EQ(SizeOf(file), GetParam());
+}
+
+TEST_P(HugeFileFaultTest, EditorRefusesItAsTooLarge) {
+    EXPECT_EQ(ErrorOf([&] { LoadLineListFile(dir.Dos() + "Lorvane.INI"); }),
+              "Text greater than 32K");
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, HugeFileFaultTest,
+                         testing::Values(MaxWholeFileBytes + 1, (2ULL << 30) + 1, (4ULL << 30) + 1),
+                         [](const testing::TestParamInfo<std::uint64_t>& info) {
+                             return std::to_string(info.param) + "Bytes";
+                         });
+
+// Just within the bound the file is still the settings file.
+TEST(HugeFileBoundFaultTest, SettingsFileAtTheBoundIsRead) {
+    TempDir dir;
+    ExeDir = dir.Dos();
+    const std::string file = dir.Path("Lorvane.INI");
+    std::string bytes = "[DIR]\r\nFullNameMPlayer=Other.exe\r\n";
+    bytes.resize(MaxWholeFileBytes - 40, ';');
+    WriteFile(file, bytes + "\r\n");
+    LoadSettings();
+    EXPECT_TRUE(PlayerName == "Other.exe");
+    EXPECT_EQ(ErrorOf([] { SaveSettings(); }), "");
+}
+
+} // namespace

@@ -1,0 +1,339 @@
+// Lorvane — the suite's main menu.
+// Our bitmap reader against Qt's, which loaded the day pictures before: every kind of Windows
+// bitmap decodes to the same pixels at its own size, and what Qt refused is refused. Then the
+// sampling down to the size a picture is shown at.
+#include "WindowsBitmap.h"
+
+#include <QByteArray>
+#include <QImage>
+#include <QPoint>
+#include <algorithm>
+#include <cstdint>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <ostream>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "TempDir.h"
+
+namespace {
+
+std::string Le16(std::uint32_t v) {
+    return {static_cast<char>(v & 0xff), static_cast<char>((v >> 8) & 0xff)};
+}
+
+std::string Le32(std::uint32_t v) {
+    return Le16(v & 0xffff) + Le16(v >> 16);
+}
+
+struct Bmp {
+    std::int32_t Width = 2;
+    std::int32_t Height = 2;
+    int Bits = 24;
+    std::uint32_t Compression = 0;
+    std::uint32_t HeaderSize = 40;
+    std::uint32_t ColoursUsed = 0;
+    std::string Masks; // after the 40-byte part (V4 and V5) or after the header (bit fields)
+    std::string Palette;
+    std::string Pixels;
+    std::int64_t Offset = -1; // the header's pixel offset; -1 for right after the palette
+};
+
+std::string Bytes(const Bmp& b) {
+    std::string info;
+    if (b.HeaderSize == 12) {
+        info = Le32(12) + Le16(static_cast<std::uint32_t>(b.Width)) +
+               Le16(static_cast<std::uint32_t>(b.Height)) + Le16(1) +
+               Le16(static_cast<std::uint32_t>(b.Bits));
+    } else {
+        info = Le32(b.HeaderSize) + Le32(static_cast<std::uint32_t>(b.Width)) +
+               Le32(static_cast<std::uint32_t>(b.Height)) + Le16(1) +
+               Le16(static_cast<std::uint32_t>(b.Bits)) + Le32(b.Compression) +
+               Le32(static_cast<std::uint32_t>(b.Pixels.size())) + Le32(2835) + Le32(2835) +
+               Le32(b.ColoursUsed) + Le32(0);
+        if (b.HeaderSize > 40) {
+            std::string rest = b.Masks;
+            rest.resize(b.HeaderSize - 40, '\0');
+            info += rest;
+        } else {
+            info += b.Masks;
+        }
+    }
+    const auto natural = static_cast<std::uint32_t>(14 + info.size() + b.Palette.size());
+    const auto offset = b.Offset < 0 ? natural : static_cast<std::uint32_t>(b.Offset);
+    std::string gap(offset > natural ? offset - natural : 0, '\x55');
+    const std::string tail = info + b.Palette + gap + b.Pixels;
+    return "BM" + Le32(static_cast<std::uint32_t>(14 + tail.size())) + Le32(0) + Le32(offset) +
+           tail;
+}
+
+std::string Grey(int colours) {
+    std::string p;
+    for (int i = 0; i < colours; ++i) {
+        const auto v = static_cast<char>(i * 255 / std::max(1, colours - 1));
+        p += std::string{v, static_cast<char>(255 - (v & 0xff)), static_cast<char>(i * 37), 0};
+    }
+    return p;
+}
+
+std::string Ramp(std::size_t size, int seed = 1) {
+    std::string s(size, '\0');
+    for (std::size_t i = 0; i < size; ++i) {
+        s[i] = static_cast<char>((i * 131 + static_cast<std::size_t>(seed) * 17) ^ (i >> 3));
+    }
+    return s;
+}
+
+struct Case {
+    const char* Name;
+    Bmp Bitmap;
+    // Pixels that no run-length code reaches: Qt leaves them as its memory was.
+    std::vector<QPoint> Unreached;
+};
+
+void PrintTo(const Case& c, std::ostream* os) {
+    *os << c.Name;
+}
+
+Bmp Of(int w, int h, int bits, std::string pixels) {
+    Bmp b;
+    b.Width = w;
+    b.Height = h;
+    b.Bits = bits;
+    b.Pixels = std::move(pixels);
+    if (bits <= 8) {
+        b.Palette = Grey(1 << bits);
+    }
+    return b;
+}
+
+std::vector<Case> Cases() {
+    std::vector<Case> cases;
+    const auto add = [&](const char* name, Bmp b, std::vector<QPoint> unreached = {}) {
+        cases.push_back({name, std::move(b), std::move(unreached)});
+    };
+    add("Rgb24", Of(5, 3, 24, Ramp(16 * 3)));
+    Bmp topDown = Of(5, -3, 24, Ramp(16 * 3, 2));
+    add("Rgb24TopDown", topDown);
+    add("Rgb32", Of(3, 4, 32, Ramp(12 * 4)));
+    add("Rgb16", Of(7, 2, 16, Ramp(16 * 2)));
+    add("Pal8", Of(5, 3, 8, Ramp(8 * 3)));
+    add("Pal4OddWidth", Of(7, 3, 4, Ramp(4 * 3)));
+    add("Mono", Of(13, 3, 1, Ramp(4 * 3)));
+    Bmp monoInverted = Of(13, 2, 1, Ramp(8));
+    monoInverted.Palette = std::string("\xff\xff\xff\0\0\0\0\0", 8);
+    add("MonoWhiteFirst", monoInverted);
+    Bmp fewColours = Of(6, 2, 8,
+                        std::string("\x00\x01\x02\x03\x09\xff\x00\x00"
+                                    "\x03\x02\x01\x00\x05\x06\x00\x00",
+                                    16));
+    fewColours.ColoursUsed = 4;
+    fewColours.Palette = Grey(4);
+    add("IndexBeyondThePalette", fewColours);
+    Bmp core = Of(3, 2, 8, Ramp(8));
+    core.HeaderSize = 12;
+    core.Palette.clear();
+    for (int i = 0; i < 256; ++i) {
+        core.Palette += std::string{static_cast<char>(i), static_cast<char>(i * 3), '\x10'};
+    }
+    add("Os2CorePal8", core);
+    Bmp core24 = Of(2, 1, 24, std::string("\x00\x00\xff\x00\xff\x00\x00\x00", 8));
+    core24.HeaderSize = 12;
+    add("Os2Core24", core24);
+    Bmp os2 = Of(4, 2, 24, Ramp(24));
+    os2.HeaderSize = 64;
+    add("Os2Version2", os2);
+    Bmp v5pal = Of(4, 2, 8, Ramp(8));
+    v5pal.HeaderSize = 124;
+    add("V5Pal8", v5pal);
+    Bmp b565 = Of(5, 2, 16, Ramp(12 * 2));
+    b565.Compression = 3;
+    b565.Masks = Le32(0xf800) + Le32(0x07e0) + Le32(0x001f);
+    add("BitFields565", b565);
+    Bmp v4alpha = Of(3, 2, 32, Ramp(24));
+    v4alpha.Compression = 3;
+    v4alpha.HeaderSize = 108;
+    v4alpha.Masks = Le32(0xff0000) + Le32(0xff00) + Le32(0xff) + Le32(0xff000000);
+    add("V4Alpha", v4alpha);
+    Bmp v5noalpha = v4alpha;
+    v5noalpha.HeaderSize = 124;
+    v5noalpha.Masks = Le32(0xff) + Le32(0xff00) + Le32(0xff0000) + Le32(0);
+    add("V5SwappedNoAlpha", v5noalpha);
+    Bmp v4rgb = Of(3, 2, 32, Ramp(24));
+    v4rgb.HeaderSize = 108;
+    v4rgb.Masks = Le32(0xff) + Le32(0xff00) + Le32(0xff0000) + Le32(0xff000000);
+    add("V4PlainIgnoresMasks", v4rgb);
+    Bmp rle8 = Of(6, 4, 8,
+                  std::string("\x03\x05\x03\x07\x00\x00"                 // row 0: runs
+                              "\x00\x03\x01\x02\x03\x00\x03\x04\x00\x00" // absolute, pad
+                              "\x02\x08\x00\x02\x02\x01"                 // run, move on
+                              "\x02\x09\x00\x01",
+                              26));
+    rle8.Compression = 1;
+    add("Rle8", rle8, {{2, 1}, {3, 1}, {4, 1}, {5, 1}, {0, 0}, {1, 0}, {2, 0}, {3, 0}});
+    Bmp rle4 = Of(7, 3, 4,
+                  std::string("\x05\x1f\x00\x00"                 // row 0: run of 5
+                              "\x00\x03\x45\x60\x02\x33\x00\x00" // absolute 3, run 2
+                              "\x07\x9a\x00\x01",
+                              16));
+    rle4.Compression = 2;
+    add("Rle4", rle4, {{5, 2}, {6, 2}, {5, 1}, {6, 1}});
+    Bmp rleCut = Of(3, 2, 8, std::string("\x09\x04\x00\x00\x02\x06\x00\x01", 8));
+    rleCut.Compression = 1;
+    add("Rle8RunBeyondTheRow", rleCut, {{2, 0}});
+    Bmp gap = Of(3, 2, 24, Ramp(24));
+    gap.Offset = 70;
+    add("PixelsAfterAGap", gap);
+    Bmp back = Of(3, 2, 24, Ramp(24));
+    back.Offset = 20;
+    add("OffsetIntoTheHeader", back);
+    Bmp bits7 = Of(3, 2, 24, Ramp(24));
+    bits7.Bits = 7;
+    add("SevenBits", bits7);
+    Bmp rle8of24 = Of(3, 2, 24, Ramp(24));
+    rle8of24.Compression = 1;
+    add("Rle8On24Bits", rle8of24);
+    add("ZeroWidth", Of(0, 2, 24, Ramp(24)));
+    add("ZeroHeight", Of(2, 0, 24, Ramp(24)));
+    Bmp bigPalette = Of(3, 2, 8, Ramp(8));
+    bigPalette.ColoursUsed = 257;
+    add("TooManyColours", bigPalette);
+    Bmp shortPalette = Of(3, 2, 8, "");
+    shortPalette.Palette.resize(100);
+    add("TruncatedPalette", shortPalette);
+    return cases;
+}
+
+class WindowsBitmapTest : public testing::TestWithParam<Case> {
+protected:
+    TempDir dir;
+
+    std::optional<QImage> Ours(const std::string& bytes, QSize atMost) {
+        WriteFile(dir.Path("S01.BMP"), bytes);
+        const int fd = open(dir.Path("S01.BMP").c_str(), O_RDONLY | O_CLOEXEC);
+        EXPECT_GE(fd, 0);
+        auto image = ReadWindowsBitmap(fd, atMost);
+        close(fd);
+        return image;
+    }
+};
+
+TEST_P(WindowsBitmapTest, DecodesAsQtDid) {
+    const std::string bytes = Bytes(GetParam().Bitmap);
+    QImage qt = QImage::fromData(QByteArray::fromStdString(bytes), "BMP");
+    const auto ours = Ours(bytes, QSize(1000, 1000));
+    ASSERT_EQ(ours.has_value(), !qt.isNull());
+    if (!ours) {
+        return;
+    }
+    qt = qt.convertToFormat(ours->format());
+    ASSERT_EQ(ours->size(), qt.size());
+    for (int y = 0; y < qt.height(); ++y) {
+        for (int x = 0; x < qt.width(); ++x) {
+            const auto& unreached = GetParam().Unreached;
+            if (std::find(unreached.begin(), unreached.end(), QPoint(x, y)) != unreached.end()) {
+                continue;
+            }
+            ASSERT_EQ(ours->pixel(x, y), qt.pixel(x, y)) << "at " << x << ", " << y;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, WindowsBitmapTest, testing::ValuesIn(Cases()),
+                         [](const testing::TestParamInfo<Case>& info) { return info.param.Name; });
+
+// Qt's reader shows bit fields wider than 8 bits black; they give their 8 highest bits.
+TEST(WindowsBitmapFieldsTest, WideFieldsGiveTheirHighestBits) {
+    TempDir dir;
+    Bmp b = Of(1, 1, 32, Le32((0x3ffU << 20) | (0x200U << 10) | 0x0ffU));
+    b.Compression = 3;
+    b.Masks = Le32(0x3ff00000) + Le32(0x000ffc00) + Le32(0x000003ff);
+    WriteFile(dir.Path("wide.bmp"), Bytes(b));
+    const int fd = open(dir.Path("wide.bmp").c_str(), O_RDONLY | O_CLOEXEC);
+    const auto image = ReadWindowsBitmap(fd, QSize(1, 1));
+    close(fd);
+    ASSERT_TRUE(image.has_value());
+    EXPECT_EQ(image->pixel(0, 0), qRgb(0xff, 0x80, 0x3f));
+}
+
+// Rows of 8-bit pixels as RLE8 codes: absolute runs where there are three pixels or more, single
+// runs for the rest, and the codes that end rows and the picture.
+std::string Rle8Of(const std::string& pixels, int width, int height) {
+    const auto stride = static_cast<std::size_t>((width + 3) / 4 * 4);
+    std::string codes;
+    for (int y = 0; y < height; ++y) {
+        const std::string row =
+            pixels.substr(static_cast<std::size_t>(y) * stride, static_cast<std::size_t>(width));
+        for (std::size_t x = 0; x < row.size();) {
+            const std::size_t n = std::min<std::size_t>(255, row.size() - x);
+            if (n >= 3) {
+                codes += std::string{'\0', static_cast<char>(n)} + row.substr(x, n);
+                if (n % 2 != 0) {
+                    codes += '\0';
+                }
+            } else {
+                for (std::size_t i = 0; i < n; ++i) {
+                    codes += std::string{'\1', row[x + i]};
+                }
+            }
+            x += n;
+        }
+        codes += std::string(2, '\0');
+    }
+    return codes + std::string("\0\1", 2);
+}
+
+// A picture larger than it is shown is sampled: each shown pixel is the source pixel nearest to
+// its centre, in both orientations and at every bit depth.
+TEST(WindowsBitmapSamplingTest, TakesTheNearestSourcePixel) {
+    TempDir dir;
+    Bmp rle = Of(301, 503, 8, Rle8Of(Ramp(304 * 503), 301, 503));
+    rle.Compression = 1;
+    for (const Bmp& b : {Of(301, 503, 24, Ramp(904 * 503)), Of(301, -503, 8, Ramp(304 * 503)),
+                         Of(301, 503, 4, Ramp(152 * 503)), Of(301, 503, 1, Ramp(40 * 503)), rle}) {
+        const std::string bytes = Bytes(b);
+        const QImage full = QImage::fromData(QByteArray::fromStdString(bytes), "BMP")
+                                .convertToFormat(QImage::Format_RGB32);
+        ASSERT_FALSE(full.isNull());
+        WriteFile(dir.Path("big.bmp"), bytes);
+        const int fd = open(dir.Path("big.bmp").c_str(), O_RDONLY | O_CLOEXEC);
+        const auto small = ReadWindowsBitmap(fd, QSize(40, 250));
+        close(fd);
+        ASSERT_TRUE(small.has_value());
+        ASSERT_EQ(small->size(), QSize(40, 250)) << b.Bits;
+        for (int y = 0; y < small->height(); ++y) {
+            for (int x = 0; x < small->width(); ++x) {
+                const int sx = (2 * x + 1) * 301 / 80;
+                const int sy = (2 * y + 1) * 503 / 500;
+                ASSERT_EQ(small->pixel(x, y), full.pixel(sx, sy))
+                    << b.Bits << " at " << x << ", " << y;
+            }
+        }
+    }
+}
+
+// The bound: a file or a pixel array beyond MaxBitmapBytes is no picture, and one just within
+// it is; the sparse files cost no disk.
+TEST(WindowsBitmapBoundTest, RefusesWhatIsLargerThanTheBound) {
+    TempDir dir;
+    const auto read = [&](const Bmp& b, std::uint64_t fileSize) {
+        const std::string path = dir.Path("bound.bmp");
+        WriteFile(path, Bytes(b));
+        EXPECT_EQ(truncate(path.c_str(), static_cast<off_t>(fileSize)), 0);
+        const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        auto image = ReadWindowsBitmap(fd, QSize(425, 250));
+        close(fd);
+        return image;
+    };
+    // 8192 × 8192 at 32 bits is exactly the bound's pixel array.
+    const Bmp atTheBound = Of(8192, 8192, 32, "");
+    EXPECT_TRUE(read(atTheBound, MaxBitmapBytes).has_value());
+    EXPECT_FALSE(read(atTheBound, MaxBitmapBytes + 1).has_value());
+    EXPECT_FALSE(read(Of(8192, 8193, 32, ""), 4096).has_value());
+    EXPECT_FALSE(read(Of(8192, -8193, 32, ""), 4096).has_value());
+    EXPECT_FALSE(read(Of(0x7fffffff, 1, 32, ""), 4096).has_value());
+}
+
+} // namespace
