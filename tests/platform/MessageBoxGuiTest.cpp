@@ -62,8 +62,8 @@ std::vector<int> WordsPerLine(const QFont& font, const QString& text, int width)
     std::vector<int> words;
     for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
         line.setLineWidth(width);
-        words.push_back(
-            int(text.mid(line.textStart(), line.textLength()).split(' ', Qt::SkipEmptyParts).size()));
+        words.push_back(int(
+            text.mid(line.textStart(), line.textLength()).split(' ', Qt::SkipEmptyParts).size()));
     }
     layout.endLayout();
     return words;
