@@ -573,6 +573,7 @@ def caption_whole(world):
         f.write(FRESH_SETTINGS + b"; " + b"x" * 40000 + b"\r\n")
     program = world.start(os.path.join(directory, "lorvane"))
     window = wait_for_client(world, APPLICATION_TITLE, program)
+    settled_frame(world, window)  # the manager places it, then it is centred with its frame
     choose(world, window, "Настройка", "INI-файл", SETUP_ROWS)
 
     def error_box():
@@ -580,7 +581,7 @@ def caption_whole(world):
                      if w.title() == APPLICATION_TITLE and w.id != window.id), None)
 
     box = wait_until(error_box)
-    check(box is not None, f"no error box; windows: {clients(world)}")
+    check(box is not None, f"no error box; windows: {clients(world)}\n{program.log()}")
     frame = settled_frame(world, box)
     time.sleep(0.3)
     picture = world.screenshot()
