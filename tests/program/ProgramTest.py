@@ -381,7 +381,8 @@ def wait_for_client(world, title, program, timeout=STEP_TIMEOUT):
         return next((w for w in clients(world) if w.title() == title), None)
 
     window = wait_until(look, timeout)
-    check(window is not None, f"no window titled {title!r}; windows: {clients(world)}")
+    check(window is not None, f"no window titled {title!r}; windows: {clients(world)}, "
+                              f"on the screen: {world.windows()}")
     return window
 
 
