@@ -1,10 +1,11 @@
 // Lorvane — the suite's main menu.
 #include "Centring.h"
 
-#include <QEvent>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QMargins>
 #include <QScreen>
+#include <QTimer>
 #include <QWidget>
 #include <QWindow>
 
@@ -30,59 +31,76 @@ void MoveToCentre(QWidget* window) {
     window->move(frame.topLeft());
 }
 
-// Watches a centred window until its frame is known. A manager places a window where it likes
-// when it maps it (openbox centres a dialog over the program's other windows) and frames it
-// then, and Qt may learn the frame without the window moving at all; so the window is centred
-// again at its first exposure, and whenever its frame or its size changes until the frame is
-// known. Without a manager the frame stays empty, and only a change of size (a box fitting its
-// text) centres it again.
+bool Centred(const QWidget* window) {
+    const QScreen* screen = window->screen();
+    if (screen == nullptr) {
+        return true;
+    }
+    const QPoint off = window->frameGeometry().center() - screen->availableGeometry().center();
+    return qAbs(off.x()) <= 1 && qAbs(off.y()) <= 1;
+}
+
+// Follows a centred window for a moment after it shows, until it is seen centred with its frame.
+// A manager frames a window when it maps it and may place it where it likes (openbox centres a
+// dialog over the program's other windows); Qt learns of both a little later, with no event that
+// says the frame is known, and may even take a move to where it still believes the window is for
+// no move at all. So the window is looked at every few milliseconds and centred again while it
+// stands off the centre. Without a manager the frame stays empty and the first centring was
+// right; the follow-up ends after a while either way, so a manager that will not have the window
+// in the centre gets no fight, and a window moved by the user later is left where it is put.
 class FrameWatch : public QObject {
 public:
     static constexpr const char* Name = "lorvane_frame_watch";
 
-    explicit FrameWatch(QWidget* window)
-        : QObject(window), window_(window), margins_(FrameMargins(window)), size_(window->size()) {
+    explicit FrameWatch(QWidget* window) : QObject(window), window_(window) {
         setObjectName(QLatin1String(Name));
-        window->installEventFilter(this);
-        if (QWindow* handle = window->windowHandle()) {
-            handle->installEventFilter(this);
-        }
-    }
-
-    bool eventFilter(QObject* /*watched*/, QEvent* event) override {
-        const bool exposed = event->type() == QEvent::Expose && !exposed_ &&
-                             window_->windowHandle() != nullptr &&
-                             window_->windowHandle()->isExposed();
-        if (!exposed && event->type() != QEvent::Move && event->type() != QEvent::Resize) {
-            return false;
-        }
-        const QMargins margins = FrameMargins(window_);
-        if (!exposed && margins == margins_ && window_->size() == size_) {
-            return false;
-        }
-        exposed_ = exposed_ || exposed;
-        margins_ = margins;
-        size_ = window_->size();
-        MoveToCentre(window_);
-        if (exposed_ && !margins.isNull()) {
-            deleteLater();
-        }
-        return false;
+        started_.start();
+        timer_.setInterval(LookEveryMs);
+        connect(&timer_, &QTimer::timeout, this, [this] { Look(); });
+        timer_.start();
     }
 
 private:
+    static constexpr int LookEveryMs = 20;
+    static constexpr int FollowForMs = 2000;
+    static constexpr int WaitForMappingMs = 10000;
+
+    void Look() {
+        // The time counts from the window's mapping, which a busy machine may delay.
+        const QWindow* handle = window_->windowHandle();
+        if (!mapped_ && handle != nullptr && handle->isExposed()) {
+            mapped_ = true;
+            started_.restart();
+        }
+        if (started_.elapsed() > (mapped_ ? FollowForMs : WaitForMappingMs)) {
+            deleteLater();
+            return;
+        }
+        if (!mapped_ || !window_->isVisible()) {
+            return;
+        }
+        if (!Centred(window_)) {
+            MoveToCentre(window_);
+        } else if (!FrameMargins(window_).isNull()) {
+            deleteLater();
+        }
+    }
+
     QWidget* window_;
-    QMargins margins_;
-    QSize size_;
-    bool exposed_ = false;
+    QTimer timer_;
+    QElapsedTimer started_;
+    bool mapped_ = false;
 };
 
 } // namespace
 
 void CenterOnScreen(QWidget* window) {
     MoveToCentre(window);
-    if (window->findChild<QObject*>(QLatin1String(FrameWatch::Name), Qt::FindDirectChildrenOnly) ==
-        nullptr) {
+    // Only on X11 does a manager frame and place a window after the window has placed itself;
+    // elsewhere the first centring stands (offscreen) or the compositor places it (Wayland).
+    if (QGuiApplication::platformName() == QLatin1String("xcb") &&
+        window->findChild<QObject*>(QLatin1String(FrameWatch::Name), Qt::FindDirectChildrenOnly) ==
+            nullptr) {
         new FrameWatch(window);
     }
 }

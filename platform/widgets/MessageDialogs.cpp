@@ -32,8 +32,8 @@ QString PlainCaption(QString caption) {
 
 // A message box laid out as the old ones were: centred on the screen with its frame, one line
 // wide where the screen allows, and never narrower than its caption in the title bar. Qt's own
-// box breaks any text wider than half the screen and guesses its place from a frame it cannot
-// know yet.
+// box breaks any text wider than half the screen (at most 500 pixels) wherever the line is full,
+// and guesses its place from a frame it cannot know yet.
 class TMessageBox : public QMessageBox {
 public:
     TMessageBox(Icon icon, const QString& caption, const QString& text) : caption_(caption) {

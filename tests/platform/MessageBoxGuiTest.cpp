@@ -115,6 +115,27 @@ TEST(MessageBoxGuiTest, TheReminderTakesOneLineWhereTheScreenAllows) {
     EXPECT_GE(labelWidth, textWidth);
 }
 
+TEST(MessageBoxGuiTest, ATextWiderThanTheScreenTakesFewAndEvenLines) {
+    // Twice the reminder is wider than the offscreen screen of 800 pixels, not than two lines.
+    const std::string twice =
+        Texts::BirthdayReminder().Str() + " " + Texts::BirthdayReminder().Str();
+    bool wrapped = false;
+    int boxWidth = 0;
+    int screenWidth = 0;
+    std::vector<int> words;
+    OnNextBox([&](QMessageBox* box) {
+        QLabel* label = TextLabel(box);
+        wrapped = label->wordWrap();
+        boxWidth = box->frameGeometry().width();
+        screenWidth = box->screen()->availableGeometry().width();
+        words = WordsPerLine(label->font(), label->text(), label->contentsRect().width());
+    });
+    ShowMessage(twice);
+    EXPECT_TRUE(wrapped);
+    EXPECT_LE(boxWidth, screenWidth);
+    EXPECT_EQ(words, std::vector<int>({10, 10}));
+}
+
 TEST(MessageBoxGuiTest, ABrokenTextLeavesNoLineWithASingleWord) {
     const QString reminder = Screen(Texts::BirthdayReminder().View());
     const QFont font = QApplication::font("QMessageBox");

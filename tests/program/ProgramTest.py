@@ -504,18 +504,12 @@ START_FAILURE_CAPTION = "Error"
 COPYRIGHT_CAPTION = "Information"
 
 
-def start_openbox(world, title_layout=None):
+def start_openbox(world):
     """Debian's openbox as the plain window manager of the world's screen, up and managing."""
     config = os.path.join(world.own, "openbox")
     os.makedirs(config, exist_ok=True)
-    with open("/etc/xdg/openbox/rc.xml") as f:
-        rc = f.read()
-    if title_layout is not None:
-        rc = rc.replace("<titleLayout>NLIMC</titleLayout>",
-                        f"<titleLayout>{title_layout}</titleLayout>")
-    rc_path = os.path.join(config, "rc.xml")
-    with open(rc_path, "w") as f:
-        f.write(rc)
+    # Debian's own configuration, read from where the package puts it.
+    rc_path = "/etc/xdg/openbox/rc.xml"
     env = world.environment(HOME=world.own, XDG_CONFIG_HOME=config, XDG_CACHE_HOME=config,
                             XDG_DATA_HOME=config)
     world.start(["openbox", "--config-file", rc_path], env=env)
@@ -545,7 +539,8 @@ def wait_for_client(world, title, program, timeout=STEP_TIMEOUT):
         return next((w for w in clients(world) if w.title() == title), None)
 
     window = wait_until(look, timeout)
-    check(window is not None, f"no window titled {title!r}; windows: {clients(world)}")
+    check(window is not None, f"no window titled {title!r}; windows: {clients(world)}, "
+                              f"on the screen: {world.windows()}")
     return window
 
 
@@ -611,6 +606,10 @@ def boxes_centred(manager):
             if any(abs(c - s) > 1 for c, s in zip(centre, SCREEN_CENTRE)):
                 off.append(f"{caption!r} centred at {centre}")
         check(not off, "boxes off the screen's centre " + f"{SCREEN_CENTRE}: " + "; ".join(off))
+
+    return test
+
+
 # --- files of gigabytes -----------------------------------------------------------------------
 
 def huge_day_picture(size):
@@ -642,15 +641,16 @@ def start_session_bus(world):
     return f"unix:path={path}"
 
 
-def alert_texts(world, address, caption):
-    """The texts of the program's alert boxes with this caption, as a screen reader reads them."""
+def alert_labels(world, address, caption):
+    """The texts of the program's alert boxes with this caption, as a screen reader reads them,
+    each with the left, top, width and height of its label on the screen."""
     os.environ.update(DBUS_SESSION_BUS_ADDRESS=address, DISPLAY=world.display_name)
     import gi
     gi.require_version("Atspi", "2.0")
     from gi.repository import Atspi
     Atspi.init()
     desktop = Atspi.get_desktop(0)
-    texts = []
+    found = []
     for a in range(desktop.get_child_count()):
         application = desktop.get_child_at_index(a)
         for w in range(application.get_child_count() if application else 0):
@@ -659,9 +659,49 @@ def alert_texts(world, address, caption):
                 continue
             for c in range(box.get_child_count()):
                 child = box.get_child_at_index(c)
-                if child is not None and child.get_role() == Atspi.Role.LABEL:
-                    texts.append(child.get_name())
-    return texts
+                if (child is not None and child.get_role() == Atspi.Role.LABEL
+                        and child.get_name()):
+                    e = child.get_extents(Atspi.CoordType.SCREEN)
+                    found.append((child.get_name(), (e.x, e.y, e.width, e.height)))
+    return found
+
+
+def alert_texts(world, address, caption):
+    return [text for text, _ in alert_labels(world, address, caption)]
+
+
+def inked_rows(picture, left, top, width, height):
+    """How many rows from the first to the last that holds a dark pixel within the rectangle."""
+    rows = [y for y in range(top, top + height)
+            if any(picture.dark(x, y) for x in range(left, left + width))]
+    return rows[-1] - rows[0] + 1 if rows else 0
+
+
+def reminder_on_one_line(world):
+    """The reminder's text stands on one line, as the copyright notice's does."""
+    address = start_session_bus(world)
+    directory = world.program_dir()
+    env = world.environment(DBUS_SESSION_BUS_ADDRESS=address, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
+    program = world.start(["faketime", "2026-11-25 10:00:00", os.path.join(directory, "lorvane")],
+                          env=env)
+    window = world.wait_for_main_window(program)
+    heights = {}
+    for caption, call_up in ((REMINDER_CAPTION, lambda: None),
+                             (COPYRIGHT_CAPTION, lambda: window.click(213, 150, button=3))):
+        call_up()
+        box = world.wait_for_window(caption, program=program)
+        labels = wait_until(lambda: alert_labels(world, address, caption))
+        check(labels and len(labels) == 1, f"the {caption!r} box has the labels {labels}")
+        time.sleep(0.3)
+        picture = world.screenshot(caption)
+        heights[caption] = inked_rows(picture, *labels[0][1])
+        box.close_politely()
+        world.wait_gone(box)
+    print(f"inked rows of the texts: {heights}")
+    check(heights[REMINDER_CAPTION] <= heights[COPYRIGHT_CAPTION] + 3,
+          f"the reminder's text takes {heights[REMINDER_CAPTION]} rows, the one line of the "
+          f"copyright notice {heights[COPYRIGHT_CAPTION]}")
+    world.close_and_expect_exit(program, window)
 
 
 def start_failure_text_plain(world):
@@ -680,6 +720,9 @@ def start_failure_text_plain(world):
     check(texts == [expected], f"the box reads {texts}, not [{expected!r}]")
     box.close_politely()
     world.wait_gone(box)
+    world.close_and_expect_exit(program, window)
+
+
 # --- program directory, launch and instance lock under a hostile neighbour ------------------
 
 
@@ -900,6 +943,62 @@ def started_through_the_loader(world):
     world.close_and_expect_exit(program, window)
 
 
+def caption_ink(picture, frame, inner):
+    """The first and last column of a frame's title bar where its caption is drawn. Columns with
+    a colour apart from the bar's own (the commonest one of its row) in any row of the bar are
+    inked; they group into the icon at the left, the caption, and the buttons at the right."""
+    left, top, width, _ = frame
+    inked = [False] * width
+    for y in range(top + 2, inner[1] - 2):
+        row = [picture.rgb(x, y) for x in range(left, left + width)]
+        background = max(set(row), key=row.count)
+        for i, rgb in enumerate(row):
+            inked[i] = inked[i] or sum(abs(a - b) for a, b in zip(rgb, background)) > 90
+    groups = []
+    for i, flag in enumerate(inked):
+        if not flag:
+            continue
+        if groups and i - groups[-1][1] <= 6:
+            groups[-1][1] = i
+        else:
+            groups.append([i, i])
+    check(len(groups) >= 3, f"no icon, caption and buttons in the title bar: {groups}")
+    return groups[1][0], groups[-2][1]
+
+
+def caption_whole(world):
+    """A box with a short text is still as wide as its caption needs in the title bar: openbox
+    draws it as whole as in the main window's, not cut in the middle."""
+    start_openbox(world)
+    directory = world.program_dir()
+    with open(os.path.join(directory, "Lorvane.INI"), "wb") as f:
+        f.write(FRESH_SETTINGS + b"; " + b"x" * 40000 + b"\r\n")
+    program = world.start(os.path.join(directory, "lorvane"))
+    window = wait_for_client(world, APPLICATION_TITLE, program)
+    settled_frame(world, window)  # the manager places it, then it is centred with its frame
+    choose(world, window, "Настройка", "INI-файл", SETUP_ROWS)
+
+    def error_box():
+        return next((w for w in clients(world)
+                     if w.title() == APPLICATION_TITLE and w.id != window.id), None)
+
+    box = wait_until(error_box)
+    check(box is not None, f"no error box; windows: {clients(world)}\n{program.log()}")
+    frame = settled_frame(world, box)
+    time.sleep(0.3)
+    picture = world.screenshot()
+    first, last = caption_ink(picture, frame, box.geometry())
+    main_first, main_last = caption_ink(picture, frame_of(world, window), window.geometry())
+    print(f"caption drawn {last - first + 1} px wide in the box ({frame[2]} px), "
+          f"{main_last - main_first + 1} px in the main window")
+    check(last > first and abs((last - first) - (main_last - main_first)) <= 2,
+          f"the box's title bar shows its caption cut: {last - first + 1} px of the "
+          f"{main_last - main_first + 1} px it takes in the main window")
+    box.close_politely()
+    world.wait_gone(box)
+    world.close_and_expect_exit(program, window)
+
+
 TESTS = {
     "FirstStart": first_start,
     "SettingsKept": settings_kept,
@@ -935,6 +1034,8 @@ TESTS = {
     "DayPictureOf2GiB": huge_day_picture((2 << 30) + 54),
     "DayPictureOf4GiB": huge_day_picture((4 << 30) + 54),
     "LargeDayPictureOn5March": day_picture("2026-03-05", "S05.BMP", True, size=(7000, 7000)),
+    "ReminderOnOneLine": reminder_on_one_line,
+    "CaptionWhole": caption_whole,
 }
 
 if __name__ == "__main__":
