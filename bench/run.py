@@ -77,32 +77,46 @@ def program_dir(program, content):
 def startup(args, base_env, display):
     """Start to first frame and peak memory, per platform, of the program and its floors."""
     floor = os.path.join(args.build, "bench", "floor", "lorvane_bare_window")
-    subjects = [("lorvane", None), ("text floor", [floor, "--text"]), ("bare floor", [floor])]
-    if args.before:
-        subjects.insert(1, ("before", None))
+    programs = [("lorvane", args.program)] + ([("before", args.before)] if args.before else [])
+    subjects = []
+    for name, program in programs:
+        subjects += [((name, "first"), program), ((name, "later"), program)]
+    subjects += [("text floor", [floor, "--text"]), ("bare floor", [floor])]
     results = {}
     for platform in ("xcb", "offscreen"):
         env = dict(base_env, QT_QPA_PLATFORM=platform)
         if platform == "xcb":
             env["DISPLAY"] = display
+        # A later start finds the program directory as the first start left it: the settings
+        # file already holds its entry and is not written again, the data directories exist.
+        later = {name: program_dir(program, False) for name, program in programs}
+        for name, program in programs:
+            first = Run([os.path.join(later[name], os.path.basename(program))], later[name], env,
+                        args.shim)
+            first.first_frame()
+            first.kill()
         samples = {name: [] for name, _ in subjects}
         for _ in range(args.rounds):
-            for name, argv in subjects:
-                # A fresh program directory each time, with no sound or picture files: the
-                # program writes its settings and data directories at every start, as on a
-                # user's first start.
+            for name, what in subjects:
                 cwd = None
-                if argv is None:
-                    cwd = program_dir(args.before if name == "before" else args.program, False)
-                    argv = [os.path.join(cwd, os.path.basename(args.program))]
+                if isinstance(what, list):
+                    argv = what
+                else:
+                    # A first start: a fresh program directory without sound or picture files,
+                    # in which the program writes its settings file (with its two fsync calls)
+                    # and makes its data directories.
+                    cwd = program_dir(what, False) if name[1] == "first" else later[name[0]]
+                    argv = [os.path.join(cwd, os.path.basename(what))]
                 run = Run(argv, cwd or env["XDG_RUNTIME_DIR"], env, args.shim)
                 frame = run.first_frame()
                 memory = run.kill()
-                if cwd:
+                if cwd and name[1] == "first":
                     shutil.rmtree(cwd, ignore_errors=True)
                 if frame is None:
                     raise SystemExit(f"{name} on {platform}: no first frame")
                 samples[name].append((frame * 1000, memory))
+        for d in later.values():
+            shutil.rmtree(d, ignore_errors=True)
         results[platform] = samples
     return results
 
@@ -223,9 +237,10 @@ def main():
             med = {k: (statistics.median(t for t, _ in v), min(t for t, _ in v),
                        statistics.median(m for _, m in v)) for k, v in samples.items()}
             text = med["text floor"]
-            for name in [n for n in med if n in ("lorvane", "before")]:
+            for name in [n for n in med if isinstance(n, tuple)]:
                 t, tmin, mem = med[name]
-                who = "program" if name == "lorvane" else "program before"
+                who = ("program" if name[0] == "lorvane" else "program before") + \
+                    (", first start" if name[1] == "first" else ", later start")
                 row(f"{who}: start to first frame, {platform} (median; min)",
                     f"{t:.1f} ms; {tmin:.1f} ms", f"text {text[0]:.1f} ms; {text[1]:.1f} ms",
                     f"{t / text[0]:.2f}x; {tmin / text[1]:.2f}x", "<= 1.10x", t / text[0] <= 1.10)
@@ -236,8 +251,9 @@ def main():
             row(f"text floor against the bare one, {platform}", f"{text[0]:.1f} ms; "
                 f"{text[2]:.1f} MB", f"bare {bare[0]:.1f} ms; {bare[2]:.1f} MB",
                 f"{text[0] / bare[0]:.2f}x; {text[2] - bare[2]:+.1f} MB", "(floor)", True)
-            row(f"program against the bare floor, {platform}", f"{med['lorvane'][0]:.1f} ms",
-                f"bare {bare[0]:.1f} ms", f"{med['lorvane'][0] / bare[0]:.2f}x", "(none)", True)
+            ours = med[("lorvane", "later")][0]
+            row(f"program, later start, against the bare floor, {platform}", f"{ours:.1f} ms",
+                f"bare {bare[0]:.1f} ms", f"{ours / bare[0]:.2f}x", "(none)", True)
     if "idle" in measured:
         for (driver, name), per in measured["idle"].items():
             own = {k: v for k, v in per.items() if ours(k)}

@@ -1,9 +1,12 @@
 // Lorvane — the suite's main menu.
 #include "BuiltInImage.h"
 
-#include <QFile>
+#include <QCoreApplication>
 #include <QPixmap>
+#include <QResource>
 #include <cstring>
+#include <map>
+#include <string>
 
 namespace {
 
@@ -18,11 +21,15 @@ quint32 Word(const QByteArray& bytes, qsizetype at) {
 } // namespace
 
 QImage BuiltInImage(const char* name) {
-    QFile file(QStringLiteral(":/assets/raw/%1.raw").arg(QLatin1StringView(name)));
-    if (!file.open(QIODevice::ReadOnly)) {
+    const QResource resource(QStringLiteral(":/assets/raw/%1.raw").arg(QLatin1StringView(name)));
+    if (!resource.isValid()) {
         return {};
     }
-    const QByteArray bytes = file.readAll();
+    const QByteArray bytes =
+        resource.compressionAlgorithm() == QResource::NoCompression
+            ? QByteArray::fromRawData(reinterpret_cast<const char*>(resource.data()),
+                                      static_cast<qsizetype>(resource.size()))
+            : resource.uncompressedData();
     if (bytes.size() < HeaderWords * 4 || !bytes.startsWith("LRAW")) {
         return {};
     }
@@ -49,7 +56,16 @@ QImage BuiltInImage(const char* name) {
 }
 
 QIcon BuiltInGlyph(const char* name) {
-    QIcon icon;
+    // One icon per glyph, shared by every button that shows it, and let go of before the
+    // application object, which its pixmaps must not outlive.
+    static std::map<std::string, QIcon> made;
+    if (const auto found = made.find(name); found != made.end()) {
+        return found->second;
+    }
+    if (made.empty()) {
+        qAddPostRoutine([] { made.clear(); });
+    }
+    QIcon& icon = made[name];
     for (const int size : {16, 32, 128}) {
         const QImage image = BuiltInImage(
             QStringLiteral("%1%2").arg(QLatin1StringView(name)).arg(size).toLatin1().constData());
