@@ -251,9 +251,9 @@ def main():
             row(f"text floor against the bare one, {platform}", f"{text[0]:.1f} ms; "
                 f"{text[2]:.1f} MB", f"bare {bare[0]:.1f} ms; {bare[2]:.1f} MB",
                 f"{text[0] / bare[0]:.2f}x; {text[2] - bare[2]:+.1f} MB", "(floor)", True)
-            ours = med[("lorvane", "later")][0]
-            row(f"program, later start, against the bare floor, {platform}", f"{ours:.1f} ms",
-                f"bare {bare[0]:.1f} ms", f"{ours / bare[0]:.2f}x", "(none)", True)
+            later = med[("lorvane", "later")][0]
+            row(f"program, later start, against the bare floor, {platform}", f"{later:.1f} ms",
+                f"bare {bare[0]:.1f} ms", f"{later / bare[0]:.2f}x", "(none)", True)
     if "idle" in measured:
         for (driver, name), per in measured["idle"].items():
             own = {k: v for k, v in per.items() if ours(k)}
