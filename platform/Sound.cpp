@@ -147,6 +147,7 @@ public:
             out_.Started = true;
         }
         ++out_.InUse;
+        holding_ = true;
         if (out_.Device == 0 && !Open()) {
             // A device that cannot be opened counts as none from now on.
             out_.Devices = 0;
@@ -156,7 +157,7 @@ public:
     }
     ~Cue() {
         std::lock_guard lock(out_.Lock);
-        if (out_.Started && out_.InUse > 0) {
+        if (holding_) {
             --out_.InUse;
             out_.PlayedUntil = Clock::now();
             if (out_.Device != 0) {
@@ -192,6 +193,7 @@ private:
     }
 
     WaveOut& out_;
+    bool holding_ = false;
     bool ready_ = false;
 };
 
