@@ -1,7 +1,7 @@
 // Lorvane — the suite's main menu.
-// What a menu command's start costs beside a bare posix_spawn of the same program, and how long
-// after a cue's last sample sndPlaySound hands control back. Run with
-// --benchmark_repetitions=10 --benchmark_report_aggregates_only=true and read the medians.
+// What a menu command's start costs beside a bare posix_spawn of the same program, to the call's
+// return and to the child running, and how long after a cue's last sample sndPlaySound hands
+// control back, with the device open and with the device asleep. bench/run.py reads the counters.
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <chrono>
