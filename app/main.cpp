@@ -6,6 +6,7 @@
 
 #include "About.h"
 #include "Application.h"
+#include "BuiltInImage.h"
 #include "ErrorGuard.h"
 #include "Kernel.h"
 #include "PlatformError.h"
@@ -53,8 +54,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     application.SetTitle(Texts::ApplicationTitle());
-    // With the format named, only the icon reader is loaded, not every image plug-in in turn.
-    QApplication::setWindowIcon(QIcon(QPixmap(QStringLiteral(":/assets/MainIcon.ico"), "ICO")));
+    QApplication::setWindowIcon(QIcon(QPixmap::fromImage(BuiltInImage("MainIcon"))));
     application.CreateForm(Form1, &TForm1::FormCreate);
     application.CreateForm(AboutBox);
     application.CreateForm(DlgSetINI);

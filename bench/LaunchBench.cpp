@@ -1,17 +1,20 @@
 // Lorvane — the suite's main menu.
-// What a menu command's start costs beside a bare posix_spawn of the same program, and how long
-// after a cue's last sample sndPlaySound hands control back. Run with
-// --benchmark_repetitions=10 --benchmark_report_aggregates_only=true and read the medians.
+// What a menu command's start costs beside a bare posix_spawn of the same program, to the call's
+// return and to the child running, and how long after a cue's last sample sndPlaySound hands
+// control back, with the device open and with the device asleep. bench/run.py reads the counters.
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <spawn.h>
 #include <stdexcept>
 #include <string>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -32,7 +35,45 @@ const bool DriverChosen = [] {
     return true;
 }();
 
-const char* const Child = "/usr/bin/true";
+// A child that writes the moment its main() runs into a FIFO, so that a start is measured to the
+// child running, not only to the call's return.
+const char* const Child = LORVANE_REPORT_MAIN;
+
+class ReportFifo {
+public:
+    ReportFifo()
+        : path_((std::filesystem::temp_directory_path() /
+                 ("lorvane-bench-fifo-" + std::to_string(getpid())))
+                    .string()) {
+        if (mkfifo(path_.c_str(), 0600) != 0) {
+            throw std::runtime_error("mkfifo failed");
+        }
+        // Held open for reading and writing, so that neither side's open waits for the other.
+        fd_ = open(path_.c_str(), O_RDWR | O_CLOEXEC);
+        setenv("LORVANE_REPORT_FIFO", path_.c_str(), 1);
+    }
+    ~ReportFifo() {
+        close(fd_);
+        unlink(path_.c_str());
+    }
+    ReportFifo(const ReportFifo&) = delete;
+    ReportFifo& operator=(const ReportFifo&) = delete;
+
+    // The child's report of its main(), as a point on the steady clock (CLOCK_MONOTONIC).
+    Clock::time_point ChildRan() const {
+        std::string line;
+        char c = 0;
+        while (read(fd_, &c, 1) == 1 && c != '\n') {
+            line += c;
+        }
+        return Clock::time_point(std::chrono::duration_cast<Clock::duration>(
+            std::chrono::duration<double>(std::stod(line))));
+    }
+
+private:
+    std::string path_;
+    int fd_ = -1;
+};
 
 // Waits, off the clock, until every child has ended and been collected, by us or by the
 // launcher's own reaping; the next start then meets the same quiet machine.
@@ -51,12 +92,14 @@ double Median(std::vector<double> values) {
     return values[values.size() / 2];
 }
 
-double MicrosecondsSince(Clock::time_point started) {
-    return std::chrono::duration<double, std::micro>(Clock::now() - started).count();
+double Microseconds(Clock::duration d) {
+    return std::chrono::duration<double, std::micro>(d).count();
 }
 
 // Both starts in one loop, one after the other, so that whatever else the machine does falls on
-// both alike; the counters are the medians of the two, in microseconds, and their ratio.
+// both alike. Each is measured twice: to the call's return (how long the GUI thread is held) and
+// to the child's main() running (what the user waits for). The counters are the medians, in
+// microseconds, and their ratios.
 void BM_RunProgramAgainstPosixSpawn(benchmark::State& state) {
     const auto dos = HostToDosPath(Child);
     if (!dos) {
@@ -65,15 +108,19 @@ void BM_RunProgramAgainstPosixSpawn(benchmark::State& state) {
     }
     const ShortString commandLine(*dos);
     char* argv[] = {const_cast<char*>(Child), nullptr};
-    std::vector<double> ours;
-    std::vector<double> bare;
+    const ReportFifo fifo;
+    std::vector<double> oursReturn;
+    std::vector<double> oursRunning;
+    std::vector<double> bareReturn;
+    std::vector<double> bareRunning;
     for (auto _ : state) {
         auto started = Clock::now();
         if (!RunProgram(false, commandLine, 3)) {
             state.SkipWithError("RunProgram failed");
             return;
         }
-        ours.push_back(MicrosecondsSince(started));
+        oursReturn.push_back(Microseconds(Clock::now() - started));
+        oursRunning.push_back(Microseconds(fifo.ChildRan() - started));
         WaitForNoChildren();
 
         pid_t pid = 0;
@@ -82,17 +129,23 @@ void BM_RunProgramAgainstPosixSpawn(benchmark::State& state) {
             state.SkipWithError("posix_spawn failed");
             return;
         }
-        bare.push_back(MicrosecondsSince(started));
+        bareReturn.push_back(Microseconds(Clock::now() - started));
+        bareRunning.push_back(Microseconds(fifo.ChildRan() - started));
         // Collected the way the other side waits, so that both meet an equally idle processor.
         while (waitpid(pid, nullptr, WNOHANG) == 0) {
             usleep(50);
         }
     }
-    const double runProgram = Median(ours);
-    const double posixSpawn = Median(bare);
-    state.counters["RunProgram_us"] = runProgram;
-    state.counters["posix_spawn_us"] = posixSpawn;
-    state.counters["ratio"] = posixSpawn > 0 ? runProgram / posixSpawn : 0;
+    const double ourReturn = Median(oursReturn);
+    const double ourRunning = Median(oursRunning);
+    const double rawReturn = Median(bareReturn);
+    const double rawRunning = Median(bareRunning);
+    state.counters["RunProgram_return_us"] = ourReturn;
+    state.counters["posix_spawn_return_us"] = rawReturn;
+    state.counters["return_ratio"] = rawReturn > 0 ? ourReturn / rawReturn : 0;
+    state.counters["RunProgram_running_us"] = ourRunning;
+    state.counters["posix_spawn_running_us"] = rawRunning;
+    state.counters["running_ratio"] = rawRunning > 0 ? ourRunning / rawRunning : 0;
 }
 BENCHMARK(BM_RunProgramAgainstPosixSpawn)->Iterations(2000)->Unit(benchmark::kMillisecond);
 
@@ -142,8 +195,16 @@ void BM_CueReturnAfterLastSample(benchmark::State& state) {
         return;
     }
     const std::chrono::duration<double> length(state.range(0) / 1000.0);
+    // With a second argument of 1, each cue finds the device closed after its idle second, and
+    // pays for opening it.
+    const bool asleep = state.range(1) != 0;
     double overshoot = 0;
     for (auto _ : state) {
+        if (asleep) {
+            state.PauseTiming();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+            state.ResumeTiming();
+        }
         const auto started = std::chrono::steady_clock::now();
         sndPlaySound(dos->c_str(), 0);
         overshoot +=
@@ -155,8 +216,13 @@ void BM_CueReturnAfterLastSample(benchmark::State& state) {
     std::filesystem::remove(path);
 }
 BENCHMARK(BM_CueReturnAfterLastSample)
-    ->Arg(100)
-    ->Arg(500)
+    ->Args({100, 0})
+    ->Args({500, 0})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(BM_CueReturnAfterLastSample)
+    ->Args({100, 1})
+    ->Iterations(8)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 

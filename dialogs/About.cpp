@@ -4,6 +4,7 @@
 #include <QImage>
 
 #include "BitBtn.h"
+#include "BuiltInImage.h"
 #include "FormPalette.h"
 #include "Image.h"
 #include "Label.h"
@@ -45,7 +46,7 @@ TAboutBox::TAboutBox() {
         control->setFont(labelFont);
     }
     Label2->setFont(PlatformFont("System", -13, true));
-    ProgramIcon->SetPicture(QImage(QStringLiteral(":/assets/ProgramIcon.bmp")));
+    ProgramIcon->SetPicture(BuiltInImage("ProgramIcon"));
     Copyright->SetCaption(FileTextToScreen(Texts::CopyrightNotice().View()));
 
     OKButton->setFocus();

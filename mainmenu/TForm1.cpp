@@ -12,6 +12,7 @@
 
 #include "About.h"
 #include "Application.h"
+#include "BuiltInImage.h"
 #include "DosServices.h"
 #include "ErrorGuard.h"
 #include "FormPalette.h"
@@ -95,10 +96,8 @@ TForm1::TForm1() : ui_(std::make_unique<Ui::TForm1>()) {
     }
     setFont(PlatformFont("System", -13));
     UseFormPalette(this);
-    // With the formats named, Qt reads these with its own readers instead of asking every image
-    // plug-in in turn, which costs a tenth of the start-up.
-    setWindowIcon(QIcon(QPixmap(QStringLiteral(":/assets/MainIcon.ico"), "ICO")));
-    Image1->SetPicture(QImage(QStringLiteral(":/assets/Picture.bmp"), "BMP"));
+    setWindowIcon(QIcon(QPixmap::fromImage(BuiltInImage("MainIcon"))));
+    Image1->SetPicture(BuiltInImage("Picture"));
 
     ScaleForm(this, ScreenScale());
     // The picture fills the panel inside its bevel, which keeps its width when the form is

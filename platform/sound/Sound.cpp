@@ -5,8 +5,11 @@
 #include <SDL.h>
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <limits>
+#include <mutex>
 #include <optional>
+#include <pthread.h>
 #include <string>
 #include <thread>
 #include <vector>
@@ -19,8 +22,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 // Samples in a device buffer. Closing a device blocks for two or three buffer periods and a
-// synchronous cue can only know its end to within one, so the buffer is kept small and the one
-// device stays open from its first use to the end of the program.
+// synchronous cue can only know its end to within one, so the buffer is kept small.
 constexpr Uint16 BufferSamples = 512;
 
 // A cue is read whole, as the old sndPlaySound read it. 64 MiB is over six minutes of CD-quality
@@ -32,58 +34,178 @@ constexpr std::uint64_t MaxCueSampleBytes = 256 * 1024 * 1024;
 static_assert(MaxCueSampleBytes <= static_cast<std::uint64_t>(std::numeric_limits<int>::max()),
               "SDL's converter counts its buffer in an int");
 
+// An open device wakes SDL's audio thread for every buffer, about 90 times a second, even paused,
+// and SDL's ALSA driver polls for new cards ten times a second while its audio runs at all. So the
+// audio sleeps between cues: it starts at a cue and stops once nothing has played for this long,
+// which keeps a burst of cues (an alert and then a command's cue) on one open device.
+constexpr auto IdleBeforeClose = std::chrono::seconds(1);
+
+// The device and SDL's audio are woken on the GUI thread at a cue and put to sleep by a thread of
+// their own, since closing a device blocks for two or three buffer periods and stopping SDL's
+// audio can wait up to a tenth of a second for its device-polling thread. A cue that comes while
+// they are being put to sleep waits for that to end.
 struct WaveOut {
-    bool Tried = false;
+    std::mutex Lock;
+    std::condition_variable Changed;
+    bool Counted = false;
+    std::uint16_t Devices = 0;
+    bool Started = false;
+    bool Stopping = false;
     SDL_AudioDeviceID Device = 0;
     SDL_AudioSpec Spec{};
-    std::uint16_t Devices = 0;
+    // Cues that are using the device now; it is not closed under them.
+    int InUse = 0;
+    // When the sound queued last ends; the idle time counts from there.
+    Clock::time_point PlayedUntil;
+    // The built-in sounds, decoded once for the device format they were decoded for.
+    SDL_AudioSpec DecodedFor{};
     std::optional<std::vector<Uint8>> DefaultSound;
     std::optional<std::vector<Uint8>> HandSound;
     unsigned BeepCalls = 0;
 };
 
 WaveOut& State() {
-    static WaveOut state;
+    // Never destroyed: the sleeper thread waits on it until the process ends.
+    static WaveOut& state = *new WaveOut;
     return state;
 }
 
-// SDL's audio starts once: a machine whose sound cannot start simply has no wave output device
-// for the rest of the run.
-void StartOutput() {
-    WaveOut& out = State();
-    if (!out.Tried) {
-        out.Tried = true;
-        // SDL would otherwise take SIGINT and SIGTERM for its event queue, and the program would
-        // no longer end when asked to.
-        SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+std::chrono::duration<double> QueuedLength(const WaveOut& out) {
+    const double bytesPerSecond = static_cast<double>(out.Spec.freq) * out.Spec.channels *
+                                  (SDL_AUDIO_BITSIZE(out.Spec.format) / 8);
+    return std::chrono::duration<double>(SDL_GetQueuedAudioSize(out.Device) / bytesPerSecond);
+}
+
+// Waits, without waking, while the audio sleeps or is in use; closes the device and stops SDL's
+// audio once it has been idle for IdleBeforeClose.
+void PutToSleepWhenIdle(WaveOut& out) {
+    std::unique_lock lock(out.Lock);
+    for (;;) {
+        out.Changed.wait(lock, [&] { return out.Started && out.InUse == 0; });
+        const auto deadline = out.PlayedUntil + IdleBeforeClose;
+        if (Clock::now() < deadline) {
+            out.Changed.wait_until(lock, deadline);
+            continue;
+        }
+        // An alert queued without waiting for its end may still be playing.
+        if (out.Device != 0 && SDL_GetQueuedAudioSize(out.Device) > 0) {
+            out.PlayedUntil =
+                Clock::now() + std::chrono::duration_cast<Clock::duration>(QueuedLength(out));
+            continue;
+        }
+        const SDL_AudioDeviceID device = out.Device;
+        out.Device = 0;
+        out.Started = false;
+        out.Stopping = true;
+        lock.unlock();
+        if (device != 0) {
+            SDL_CloseAudioDevice(device);
+        }
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        lock.lock();
+        out.Stopping = false;
+        out.Changed.notify_all();
+    }
+}
+
+bool StartAudio() {
+    // SDL would otherwise take SIGINT and SIGTERM for its event queue, and the program would
+    // no longer end when asked to.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    return SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+}
+
+// The devices are counted once, without opening one: the count of a machine stays what it was at
+// the first question for the whole run.
+void CountDevices(WaveOut& out) {
+    if (out.Counted) {
+        return;
+    }
+    out.Counted = true;
+    if (!StartAudio()) {
+        return;
+    }
+    const int listed = SDL_GetNumAudioDevices(0);
+    // A driver that cannot list its devices may still open its default one.
+    out.Devices = static_cast<std::uint16_t>(listed < 0 ? 1 : listed);
+    out.Started = true;
+    out.PlayedUntil = out.Devices == 0 ? Clock::now() - IdleBeforeClose : Clock::now();
+    std::thread sleeper([&out] { PutToSleepWhenIdle(out); });
+    pthread_setname_np(sleeper.native_handle(), "lorvane-sound");
+    sleeper.detach();
+}
+
+bool SameFormat(const SDL_AudioSpec& a, const SDL_AudioSpec& b) {
+    return a.freq == b.freq && a.format == b.format && a.channels == b.channels;
+}
+
+// The open device for one cue, or none; the device stays open while a Cue holds it.
+class Cue {
+public:
+    Cue() : out_(State()) {
+        std::unique_lock lock(out_.Lock);
+        CountDevices(out_);
+        if (out_.Devices == 0) {
             return;
         }
-        const int listed = SDL_GetNumAudioDevices(0);
-        if (listed == 0) {
+        out_.Changed.wait(lock, [&] { return !out_.Stopping; });
+        if (!out_.Started) {
+            if (!StartAudio()) {
+                out_.Devices = 0;
+                return;
+            }
+            out_.Started = true;
+        }
+        ++out_.InUse;
+        holding_ = true;
+        if (out_.Device == 0 && !Open()) {
+            // A device that cannot be opened counts as none from now on.
+            out_.Devices = 0;
             return;
         }
+        ready_ = true;
+    }
+    ~Cue() {
+        std::lock_guard lock(out_.Lock);
+        if (holding_) {
+            --out_.InUse;
+            out_.PlayedUntil = Clock::now();
+            if (out_.Device != 0) {
+                out_.PlayedUntil += std::chrono::duration_cast<Clock::duration>(QueuedLength(out_));
+            }
+        }
+        out_.Changed.notify_all();
+    }
+    Cue(const Cue&) = delete;
+    Cue& operator=(const Cue&) = delete;
+
+    WaveOut* Output() const { return ready_ ? &out_ : nullptr; }
+
+private:
+    bool Open() {
         SDL_AudioSpec wanted{};
         wanted.freq = 44100;
         wanted.format = AUDIO_S16SYS;
         wanted.channels = 2;
         wanted.samples = BufferSamples;
-        out.Device =
-            SDL_OpenAudioDevice(nullptr, 0, &wanted, &out.Spec, SDL_AUDIO_ALLOW_ANY_CHANGE);
-        if (out.Device == 0) {
-            return;
+        out_.Device =
+            SDL_OpenAudioDevice(nullptr, 0, &wanted, &out_.Spec, SDL_AUDIO_ALLOW_ANY_CHANGE);
+        if (out_.Device == 0) {
+            return false;
         }
-        // A driver that cannot list its devices still has the one it opened.
-        out.Devices = static_cast<std::uint16_t>(listed < 0 ? 1 : listed);
-        SDL_PauseAudioDevice(out.Device, 0);
+        if (!SameFormat(out_.Spec, out_.DecodedFor)) {
+            out_.DefaultSound.reset();
+            out_.HandSound.reset();
+            out_.DecodedFor = out_.Spec;
+        }
+        SDL_PauseAudioDevice(out_.Device, 0);
+        return true;
     }
-}
 
-WaveOut* OpenOutput() {
-    StartOutput();
-    WaveOut& out = State();
-    return out.Device != 0 ? &out : nullptr;
-}
+    WaveOut& out_;
+    bool holding_ = false;
+    bool ready_ = false;
+};
 
 // Decodes a WAV and converts it to the open device's format; empty when it cannot be decoded.
 // The whole sound is converted in one piece: SDL's audio stream keeps the resampler's last
@@ -178,18 +300,26 @@ void WaitUntilPlayed(const WaveOut& out) {
 } // namespace
 
 std::uint16_t waveOutGetNumDevs() {
-    const WaveOut* out = OpenOutput();
-    return out != nullptr ? out->Devices : 0;
+    WaveOut& out = State();
+    std::lock_guard lock(out.Lock);
+    CountDevices(out);
+    return out.Devices;
 }
 
 int sndPlaySound(const char* soundName, std::uint16_t /*flags*/) {
-    WaveOut* out = OpenOutput();
+    if (soundName == nullptr) {
+        WaveOut& out = State();
+        std::lock_guard lock(out.Lock);
+        CountDevices(out);
+        if (out.Device != 0) {
+            SDL_ClearQueuedAudio(out.Device);
+        }
+        return out.Devices != 0 ? 1 : 0;
+    }
+    const Cue cue;
+    WaveOut* out = cue.Output();
     if (out == nullptr) {
         return 0;
-    }
-    if (soundName == nullptr) {
-        SDL_ClearQueuedAudio(out->Device);
-        return 1;
     }
     std::optional<std::vector<Uint8>> sound;
     std::string bytes;
@@ -210,8 +340,13 @@ int sndPlaySound(const char* soundName, std::uint16_t /*flags*/) {
 }
 
 void MessageBeep(std::uint16_t type) {
-    ++State().BeepCalls;
-    WaveOut* out = OpenOutput();
+    {
+        WaveOut& state = State();
+        std::lock_guard lock(state.Lock);
+        ++state.BeepCalls;
+    }
+    const Cue cue;
+    WaveOut* out = cue.Output();
     if (out == nullptr) {
         return;
     }
@@ -222,5 +357,7 @@ void MessageBeep(std::uint16_t type) {
 }
 
 unsigned MessageBeepCalls() {
-    return State().BeepCalls;
+    WaveOut& out = State();
+    std::lock_guard lock(out.Lock);
+    return out.BeepCalls;
 }

@@ -3,13 +3,14 @@
 
 #include <cstdint>
 
-// The USER and MMSYSTEM sound services, on SDL2's audio subsystem. SDL's audio starts on the first
-// call of any of them; one output device is then kept open until the program ends.
+// The USER and MMSYSTEM sound services, on SDL2's audio subsystem. The devices are counted at the
+// first call of any of them, without opening one; a cue opens the device, and a second after the
+// last sound has ended the device is closed and SDL's audio stopped, so an idle program sleeps.
 
 constexpr std::uint16_t MB_ICONHAND = 16;
 
-// The number of wave output devices: 0 when SDL's audio cannot start, lists no device, or its
-// default device cannot be opened.
+// The number of wave output devices, counted once: 0 when SDL's audio cannot start or lists no
+// device, and from the first failed attempt to open the default device on.
 std::uint16_t waveOutGetNumDevs();
 
 // Plays a WAV file (DOS name, zero-terminated Windows-1251) and returns when the sound has ended;

@@ -6,6 +6,7 @@
 #include <QStyleOptionButton>
 #include <QStylePainter>
 
+#include "BuiltInImage.h"
 #include "MessageDialogs.h"
 
 TBitBtn::TBitBtn(QWidget* parent) : QPushButton(parent) {
@@ -17,14 +18,16 @@ void TBitBtn::SetKind(TBitBtnKind kind) {
     switch (kind) {
     case bkOK:
         setText(QStringLiteral("OK"));
-        setIcon(style()->standardIcon(QStyle::SP_DialogOkButton, nullptr, this));
+        // Qt's own glyphs, compiled in: asking the icon theme for them costs milliseconds at each
+        // start, and no installed theme has them.
+        setIcon(BuiltInGlyph("OkGlyph"));
         setDefault(true);
         cancel_ = false;
         modalResult_ = mrOk;
         break;
     case bkCancel:
         setText(QStringLiteral("Cancel"));
-        setIcon(style()->standardIcon(QStyle::SP_DialogCancelButton, nullptr, this));
+        setIcon(BuiltInGlyph("CancelGlyph"));
         setDefault(false);
         cancel_ = true;
         modalResult_ = mrCancel;

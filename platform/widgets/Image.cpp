@@ -8,6 +8,12 @@ TImage::TImage(QWidget* parent) : QWidget(parent) {}
 
 void TImage::SetPicture(const QImage& picture) {
     picture_ = picture;
+    // A palette picture would be converted on every paint, on the painter's pool threads; the
+    // picture keeps its own format for those who read it back.
+    const QImage::Format drawn =
+        picture.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32;
+    drawn_ =
+        picture.isNull() || picture.format() == drawn ? picture : picture.convertToFormat(drawn);
     update();
 }
 
@@ -17,14 +23,14 @@ void TImage::SetStretch(bool stretch) {
 }
 
 void TImage::paintEvent(QPaintEvent* /*event*/) {
-    if (picture_.isNull()) {
+    if (drawn_.isNull()) {
         return;
     }
     QPainter painter(this);
     if (stretch_) {
-        painter.drawImage(rect(), picture_);
+        painter.drawImage(rect(), drawn_);
     } else {
-        painter.drawImage(QPoint(0, 0), picture_);
+        painter.drawImage(QPoint(0, 0), drawn_);
     }
 }
 

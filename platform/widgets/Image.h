@@ -29,5 +29,6 @@ protected:
 
 private:
     QImage picture_;
+    QImage drawn_;
     bool stretch_ = false;
 };

@@ -4,6 +4,8 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDropEvent>
+#include <QIcon>
+#include <QImage>
 #include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -120,6 +122,30 @@ private slots:
             QVERIFY(!button->icon().isNull());
         }
         QVERIFY(dialog->OKBtn->icon().cacheKey() != dialog->CancelBtn->icon().cacheKey());
+        // The glyphs look as Qt's style draws its stock images when no icon theme has them, at
+        // every size asked for, whatever theme is installed.
+        const auto stock = [](const char* kind) {
+            QIcon icon;
+            for (const int size : {16, 32, 128}) {
+                icon.addFile(QStringLiteral(":/qt-project.org/styles/commonstyle/images/"
+                                            "standardbutton-%1-%2.png")
+                                 .arg(QLatin1StringView(kind))
+                                 .arg(size),
+                             QSize(size, size));
+            }
+            return icon;
+        };
+        const QIcon ok = stock("ok");
+        const QIcon cancel = stock("cancel");
+        for (const int size : {16, 24, 32, 64, 128}) {
+            const auto image = [size](const QIcon& icon, QIcon::Mode mode) {
+                return icon.pixmap(QSize(size, size), 1.0, mode).toImage();
+            };
+            for (const QIcon::Mode mode : {QIcon::Normal, QIcon::Disabled}) {
+                QCOMPARE(image(dialog->OKBtn->icon(), mode), image(ok, mode));
+                QCOMPARE(image(dialog->CancelBtn->icon(), mode), image(cancel, mode));
+            }
+        }
 
         QCOMPARE(dialog->Memo1->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
         QCOMPARE(dialog->Memo1->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);

@@ -308,7 +308,12 @@ private slots:
         TForm1& form = Form();
         QCOMPARE(ScreenScale(), 1.0);
         QCOMPARE(form.windowTitle(), QStringLiteral("Lorvane (главное меню)"));
-        QVERIFY(!form.windowIcon().isNull());
+        QCOMPARE(
+            form.windowIcon()
+                .pixmap(QSize(32, 32), 1.0)
+                .toImage()
+                .convertToFormat(QImage::Format_ARGB32),
+            QImage(QStringLiteral(":/assets/MainIcon.ico")).convertToFormat(QImage::Format_ARGB32));
         QCOMPARE(form.font().pixelSize(), 13);
 
         const QRect client = form.centralWidget()->geometry();

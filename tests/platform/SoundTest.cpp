@@ -9,7 +9,10 @@
 #include <csignal>
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
+#include <map>
 #include <string>
 #include <thread>
 
@@ -111,20 +114,62 @@ std::string Audible(const std::string& played) {
     return first < last ? played.substr(first, last - first) : std::string();
 }
 
+// The threads of this process by name, each with how often it has been switched out so far, which
+// counts every wakeup.
+std::map<std::string, long> ThreadSwitches() {
+    std::map<std::string, long> threads;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+        std::string name;
+        std::getline(std::ifstream(task.path() / "comm"), name);
+        std::ifstream status(task.path() / "status");
+        long switches = 0;
+        for (std::string line; std::getline(status, line);) {
+            if (line.find("ctxt_switches:") != std::string::npos) {
+                switches += std::stol(line.substr(line.find(':') + 1));
+            }
+        }
+        threads[name] += switches;
+    }
+    return threads;
+}
+
+// SDL names the thread of an open playback device SDLAudioP and a number.
+bool DeviceOpen() {
+    for (const auto& [name, switches] : ThreadSwitches()) {
+        if (name.rfind("SDLAudioP", 0) == 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool DeviceClosedWithin(std::chrono::duration<double> limit) {
+    const auto until = Clock::now() + limit;
+    while (DeviceOpen()) {
+        if (Clock::now() > until) {
+            return false;
+        }
+        std::this_thread::sleep_for(10ms);
+    }
+    return true;
+}
+
 class SoundTest : public testing::Test {
 protected:
     void SetUp() override { ASSERT_EQ(waveOutGetNumDevs(), 1); }
 
     // The driver writes through a buffered file, so a stretch of silence before and after the
     // calls under test lets everything played reach the file, and nothing of an earlier test
-    // arrive late.
+    // arrive late. The driver starts the file afresh each time the device is opened, so a cue
+    // that finds the device closed is heard from the file's start.
     static std::size_t Mark() {
         std::this_thread::sleep_for(200ms);
-        return ReadFile(OutputFile()).size();
+        return DeviceOpen() ? ReadFile(OutputFile()).size() : 0;
     }
     static std::string PlayedSince(std::size_t mark) {
         std::this_thread::sleep_for(200ms);
-        return ReadFile(OutputFile()).substr(mark);
+        const std::string played = ReadFile(OutputFile());
+        return played.substr(played.size() < mark ? 0 : mark);
     }
 
     template <typename Call> static std::chrono::duration<double> Timed(Call call) {
@@ -219,6 +264,32 @@ TEST_F(SoundTest, TheStopAlertIsQueuedAndALaterCueWaitsForItsOwnEnd) {
     ASSERT_NE(cue, std::string::npos);
     EXPECT_GT(cue, 0u);
     EXPECT_EQ(cue + samples.size(), played.size());
+}
+
+TEST_F(SoundTest, AnIdleDeviceIsClosedAndNothingOfOursWakesUntilTheNextCue) {
+    constexpr int Frames = DeviceRate / 5;
+    const std::string samples = DeviceSamples(Frames);
+    WriteFile(dir.Path("cue.wav"), Wav(DeviceRate, 2, 16, samples));
+    const std::string cue = (dir.Dos() + "cue.wav").Str();
+
+    sndPlaySound(cue.c_str(), 0);
+    EXPECT_TRUE(DeviceOpen());
+    ASSERT_TRUE(DeviceClosedWithin(3s));
+
+    const auto before = ThreadSwitches();
+    std::this_thread::sleep_for(1s);
+    const auto after = ThreadSwitches();
+    ASSERT_EQ(before.count("lorvane-sound"), 1u);
+    EXPECT_EQ(after.at("lorvane-sound"), before.at("lorvane-sound"));
+    EXPECT_FALSE(DeviceOpen());
+    EXPECT_EQ(waveOutGetNumDevs(), 1);
+
+    // The next cue wakes the device and is played whole, and its call still lasts as long.
+    const auto mark = Mark();
+    const auto took = Timed([&] { sndPlaySound(cue.c_str(), 0); });
+    EXPECT_GE(took, 0.9 * Length(Frames, DeviceRate));
+    EXPECT_LT(took, Length(Frames, DeviceRate) + 200ms);
+    EXPECT_EQ(Audible(PlayedSince(mark)), samples);
 }
 
 TEST_F(SoundTest, PlaySoundFileSkipsAMissingFileWithoutPlaying) {

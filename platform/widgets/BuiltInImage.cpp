@@ -1,0 +1,77 @@
+// Lorvane — the suite's main menu.
+#include "BuiltInImage.h"
+
+#include <QCoreApplication>
+#include <QPixmap>
+#include <QResource>
+#include <cstring>
+#include <map>
+#include <string>
+
+namespace {
+
+constexpr int HeaderWords = 5;
+
+quint32 Word(const QByteArray& bytes, qsizetype at) {
+    quint32 value = 0;
+    std::memcpy(&value, bytes.constData() + at, sizeof value);
+    return value;
+}
+
+} // namespace
+
+QImage BuiltInImage(const char* name) {
+    const QResource resource(QStringLiteral(":/assets/raw/%1.raw").arg(QLatin1StringView(name)));
+    if (!resource.isValid()) {
+        return {};
+    }
+    const QByteArray bytes =
+        resource.compressionAlgorithm() == QResource::NoCompression
+            ? QByteArray::fromRawData(reinterpret_cast<const char*>(resource.data()),
+                                      static_cast<qsizetype>(resource.size()))
+            : resource.uncompressedData();
+    if (bytes.size() < HeaderWords * 4 || !bytes.startsWith("LRAW")) {
+        return {};
+    }
+    const auto width = static_cast<int>(Word(bytes, 4));
+    const auto height = static_cast<int>(Word(bytes, 8));
+    const auto format = static_cast<QImage::Format>(Word(bytes, 12));
+    const auto colors = static_cast<qsizetype>(Word(bytes, 16));
+    QImage image(width, height, format);
+    const qsizetype pixelsAt = HeaderWords * 4 + colors * 4;
+    if (image.isNull() ||
+        bytes.size() != pixelsAt + static_cast<qsizetype>(image.bytesPerLine()) * height) {
+        return {};
+    }
+    QList<QRgb> table(colors);
+    for (qsizetype i = 0; i < colors; ++i) {
+        table[i] = Word(bytes, HeaderWords * 4 + i * 4);
+    }
+    image.setColorTable(table);
+    for (int y = 0; y < height; ++y) {
+        std::memcpy(image.scanLine(y), bytes.constData() + pixelsAt + y * image.bytesPerLine(),
+                    static_cast<std::size_t>(image.bytesPerLine()));
+    }
+    return image;
+}
+
+QIcon BuiltInGlyph(const char* name) {
+    // One icon per glyph, shared by every button that shows it, and let go of before the
+    // application object, which its pixmaps must not outlive.
+    static std::map<std::string, QIcon> made;
+    if (const auto found = made.find(name); found != made.end()) {
+        return found->second;
+    }
+    if (made.empty()) {
+        qAddPostRoutine([] { made.clear(); });
+    }
+    QIcon& icon = made[name];
+    for (const int size : {16, 32, 128}) {
+        const QImage image = BuiltInImage(
+            QStringLiteral("%1%2").arg(QLatin1StringView(name)).arg(size).toLatin1().constData());
+        if (!image.isNull()) {
+            icon.addPixmap(QPixmap::fromImage(image));
+        }
+    }
+    return icon;
+}

@@ -1,0 +1,14 @@
+// Lorvane — the suite's main menu.
+#pragma once
+
+#include <QIcon>
+#include <QImage>
+
+// The pictures compiled into the program, decoded at build time (assets/make/RawImage.cpp) and
+// read here without Qt's image reader, which would load every image plug-in: "Picture",
+// "MainIcon", "ProgramIcon", and the stock glyphs "OkGlyph" and "CancelGlyph" at 16, 32 and 128
+// pixels. A name that the build did not make gives a null image.
+QImage BuiltInImage(const char* name);
+
+// The stock glyph at each of its sizes, as Qt's style gives it when no icon theme has one.
+QIcon BuiltInGlyph(const char* name);
