@@ -1,4 +1,5 @@
-// Lorvane — the suite's main menu.
+// SPDX-FileCopyrightText: 2026 Lorvane developers
+// SPDX-License-Identifier: MIT
 // What a menu command's start costs beside a bare posix_spawn of the same program, to the call's
 // return and to the child running, and how long after a cue's last sample sndPlaySound hands
 // control back, with the device open and with the device asleep. bench/run.py reads the counters.

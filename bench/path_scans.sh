@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 Lorvane developers
+# SPDX-License-Identifier: MIT
 # Counts the directory opens (each one a scan of the directory) that a start of the program
 # makes on its own program directory and the directories above it, from a program directory
 # eight levels deep: a first start (data directories made) and a later one. The DOS-name lookups

@@ -1,5 +1,6 @@
 #!/usr/bin/python3
-# Lorvane — the suite's main menu.
+# SPDX-FileCopyrightText: 2026 Lorvane developers
+# SPDX-License-Identifier: MIT
 """Every figure of bench/README.md, measured side by side in one run, printed as one table.
 
 Usage: bench/run.py [--build build/bench] [--rounds 30] [--before PROGRAM] [--only NAMES]

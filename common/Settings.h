@@ -1,4 +1,5 @@
-// Lorvane — the suite's main menu.
+// SPDX-FileCopyrightText: 2026 Lorvane developers
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // The settings file ExeDir + "Lorvane.INI": the media player entry, read with its default and

@@ -1,4 +1,5 @@
-// Lorvane — the suite's main menu.
+// SPDX-FileCopyrightText: 2026 Lorvane developers
+// SPDX-License-Identifier: MIT
 // NormalizeDir, the blank routines and the upper-case rule on arbitrary strings. The first byte
 // picks the capacity of the caller's variable (1 to 255); the rest, cut to that capacity, is the
 // string. Each result is checked against the rules written out here once more, independently of

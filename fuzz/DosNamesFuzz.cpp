@@ -1,4 +1,5 @@
-// Lorvane — the suite's main menu.
+// SPDX-FileCopyrightText: 2026 Lorvane developers
+// SPDX-License-Identifier: MIT
 // DOS names and host paths, both ways, on arbitrary bytes. The input is taken once as a DOS name
 // and once as a host path. Where a conversion is defined, going there and back must give the
 // same components: DOS names match host entries by the system's upper-case rule, so components

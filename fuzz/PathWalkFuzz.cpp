@@ -1,4 +1,5 @@
-// Lorvane — the suite's main menu.
+// SPDX-FileCopyrightText: 2026 Lorvane developers
+// SPDX-License-Identifier: MIT
 // The path walk and ForceDirPath on arbitrary strings. The first byte picks the capacity of the
 // walk's prefix (1 to 255), the rest is the path. A walk must end within 256 calls and read
 // nothing of the path beyond its length: the unused tail of the path's buffer is poisoned, so

@@ -1,4 +1,5 @@
-// Lorvane — the suite's main menu.
+// SPDX-FileCopyrightText: 2026 Lorvane developers
+// SPDX-License-Identifier: MIT
 // The day picture's load on arbitrary bytes: they are written to a day picture file, S01.BMP in
 // a directory of the fuzzer's own, and loaded as the main window loads it. Each load either
 // gives a picture with a size or raises the platform's "Bitmap image is not valid": the file is

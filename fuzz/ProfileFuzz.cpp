@@ -1,4 +1,5 @@
-// Lorvane — the suite's main menu.
+// SPDX-FileCopyrightText: 2026 Lorvane developers
+// SPDX-License-Identifier: MIT
 // The profile service on arbitrary file bytes. The input is three lines, the section, the key
 // and the value, followed by the file. A write must change nothing but its own entry (and the
 // section header it may add): every other line of the file survives byte for byte, and reading

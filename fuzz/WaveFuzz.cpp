@@ -1,4 +1,5 @@
-// Lorvane — the suite's main menu.
+// SPDX-FileCopyrightText: 2026 Lorvane developers
+// SPDX-License-Identifier: MIT
 // The wave file path of sndPlaySound on arbitrary bytes: SDL's WAV loader, then the conversion
 // to the format of the open output device (44.1 kHz, 16-bit, stereo, as the sound service asks
 // for), the same calls in the same way as the service makes them before it queues a cue. A file

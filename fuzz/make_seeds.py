@@ -1,5 +1,6 @@
 #!/usr/bin/python3
-# Lorvane — the suite's main menu.
+# SPDX-FileCopyrightText: 2026 Lorvane developers
+# SPDX-License-Identifier: MIT
 """Writes the seed corpora of the fuzz targets into fuzz/corpus/<target>/.
 
 The seeds are committed; this script shows how they were made and makes them again. Wave seeds of

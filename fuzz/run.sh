@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 Lorvane developers
+# SPDX-License-Identifier: MIT
 # Builds the fuzz targets (preset "fuzz") and runs each one for a bounded time, several at once.
 # Fails when any target finds a crash, a leak, a hang, an out-of-memory or a broken invariant;
 # the input that did it is kept under build/fuzz/artifacts/<target>/.

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 Lorvane developers
+# SPDX-License-Identifier: MIT
 # Configures and builds one preset (default: "default").
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)

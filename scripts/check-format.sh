@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 Lorvane developers
+# SPDX-License-Identifier: MIT
 # Fails when a C++ source of the project differs from what .clang-format makes of it.
 set -euo pipefail
 cd "$(dirname "$0")/.."

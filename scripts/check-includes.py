@@ -1,4 +1,6 @@
 #!/usr/bin/env python3
+# SPDX-FileCopyrightText: 2026 Lorvane developers
+# SPDX-License-Identifier: MIT
 """Fails when an #include breaks the layering of the program's code.
 
 Two rules, over every C++ source and header of the program's folders:

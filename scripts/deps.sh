@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 Lorvane developers
+# SPDX-License-Identifier: MIT
 # Installs the Debian packages of scripts/packages.txt that are missing. Runs as root or via sudo.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)

@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-# Lorvane — the suite's main menu.
+# SPDX-FileCopyrightText: 2026 Lorvane developers
+# SPDX-License-Identifier: MIT
 """Mutation runs: which small faults in the sources the tests let through.
 
     scripts/mutate.py --files common/TextRoutines.cpp --binaries TextRoutinesTest

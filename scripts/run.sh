@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 Lorvane developers
+# SPDX-License-Identifier: MIT
 # Installs what is missing, builds, and starts the program from the build's program directory.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 Lorvane developers
+# SPDX-License-Identifier: MIT
 # Installs what is missing, builds, and runs every test: the default build's tests, then the same
 # tests built with AddressSanitizer and UndefinedBehaviorSanitizer (preset "sanitize"), a bounded
 # run of every fuzz target (fuzz/run.sh), the licence check (reuse lint) and the Debian package,

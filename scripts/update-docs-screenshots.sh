@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 Lorvane developers
+# SPDX-License-Identifier: MIT
 # Copies the whole-program tests' screenshots of each window into docs/, cut to the window.
 # Run scripts/test.sh (or the program tests) first.
 set -euo pipefail

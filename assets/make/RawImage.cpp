@@ -1,4 +1,5 @@
-// Lorvane — the suite's main menu.
+// SPDX-FileCopyrightText: 2026 Lorvane developers
+// SPDX-License-Identifier: MIT
 // Decodes a picture once, at build time, into the raw form that BuiltInImage reads: any read
 // through Qt's image reader at run time loads every image plug-in (and libjpeg), whatever the
 // format. The build machine's byte order is kept, as the program is built where it runs. Usage:

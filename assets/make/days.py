@@ -1,4 +1,5 @@
-# Lorvane — the suite's main menu.
+# SPDX-FileCopyrightText: 2026 Lorvane developers
+# SPDX-License-Identifier: MIT
 """The day pictures S01.BMP .. S31.BMP: the day's number, large, beside an instrument. Seven
 colour themes and eight instruments take turns, so no two days of a month look alike; the 26th,
 which the program shows only in November, is the author's birthday and gets confetti."""

@@ -1,4 +1,5 @@
-# Lorvane — the suite's main menu.
+# SPDX-FileCopyrightText: 2026 Lorvane developers
+# SPDX-License-Identifier: MIT
 """The program's two small pictures. The main icon is a record with a pair of quavers in front
 of it; the About box's picture is a sheet of music with a record behind it. Both are drawn in
 the standard 16 colours, so each shape takes one of those colours and only its anti-aliased edge

@@ -1,4 +1,5 @@
-# Lorvane — the suite's main menu.
+# SPDX-FileCopyrightText: 2026 Lorvane developers
+# SPDX-License-Identifier: MIT
 """Writers for the image files the program ships: 8-bit and 4-bit Windows bitmaps, a 16-colour
 icon with its transparency mask, and a PNG; and the reduction of a true-colour picture to a
 256-colour palette (variance-splitting median cut with Floyd-Steinberg error diffusion)."""

@@ -1,5 +1,6 @@
 #!/usr/bin/python3
-# Lorvane — the suite's main menu.
+# SPDX-FileCopyrightText: 2026 Lorvane developers
+# SPDX-License-Identifier: MIT
 """Makes the program's pictures and icons with the Python standard library alone.
 
     make_images.py                 writes the built-in picture and the icons into assets/

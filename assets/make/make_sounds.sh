@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Lorvane — the suite's main menu.
+# SPDX-FileCopyrightText: 2026 Lorvane developers
+# SPDX-License-Identifier: MIT
 # Makes the program's sounds with sox and espeak-ng:
 #   assets/sounds/Default.wav  the built-in default sound, a short bell-like ding
 #   assets/sounds/Hand.wav     the built-in stop alert, a low falling two-tone

@@ -1,4 +1,5 @@
-# Lorvane — the suite's main menu.
+# SPDX-FileCopyrightText: 2026 Lorvane developers
+# SPDX-License-Identifier: MIT
 """Musical things drawn with the rasteriser: a record, a piano keyboard and, for the day
 pictures, a guitar, notes on a staff, a drum, headphones, a microphone and a metronome. Each
 function draws into a box given by its centre and size."""

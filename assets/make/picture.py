@@ -1,4 +1,5 @@
-# Lorvane — the suite's main menu.
+# SPDX-FileCopyrightText: 2026 Lorvane developers
+# SPDX-License-Identifier: MIT
 """The built-in picture of the main window: an evening sky over a piano keyboard, a record
 setting like the sun behind the keys, a staff of notes drifting towards it and the program's
 name in gold."""

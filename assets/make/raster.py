@@ -1,4 +1,5 @@
-# Lorvane — the suite's main menu.
+# SPDX-FileCopyrightText: 2026 Lorvane developers
+# SPDX-License-Identifier: MIT
 """A small software rasteriser: a floating-point RGB canvas and shapes given as signed distance
 functions, so that every edge is anti-aliased by its exact pixel coverage rather than by brute
 supersampling. Colours are sRGB components in 0..255."""

@@ -1,4 +1,5 @@
-# Lorvane — the suite's main menu.
+# SPDX-FileCopyrightText: 2026 Lorvane developers
+# SPDX-License-Identifier: MIT
 """A stroke font of our own: each glyph is a few centre lines (straight runs and arcs) on a grid
 with the baseline at 0, the x-height at 6.6 and the cap and figure height at 10, y upwards. Drawn
 as round-ended strokes through a distance field, the letters stay smooth at any size; a broad-nib

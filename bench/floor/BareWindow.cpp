@@ -1,4 +1,5 @@
-// Lorvane — the suite's main menu.
+// SPDX-FileCopyrightText: 2026 Lorvane developers
+// SPDX-License-Identifier: MIT
 // The floors for the start-up figures: the least a Qt window program with SDL audio does before its
 // first frame. Built with the program's own flags. Bare, it is an empty window; with "--text" it
 // is the program's window without the program: the same four-caption menu bar, in the same font

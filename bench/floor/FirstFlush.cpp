@@ -1,4 +1,5 @@
-// Lorvane — the suite's main menu.
+// SPDX-FileCopyrightText: 2026 Lorvane developers
+// SPDX-License-Identifier: MIT
 // Preloaded into a program under measurement (LD_PRELOAD), it writes the CLOCK_MONOTONIC time at
 // which the first QBackingStore::flush() returns to the descriptor named by LORVANE_FIRST_FLUSH_FD:
 // the moment the first frame has been handed to the window system, the same event for the

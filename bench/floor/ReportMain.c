@@ -1,4 +1,5 @@
-/* Lorvane — the suite's main menu. */
+// SPDX-FileCopyrightText: 2026 Lorvane developers
+// SPDX-License-Identifier: MIT
 /* The child of the launch figures: as soon as its main() runs it writes the CLOCK_MONOTONIC time
  * to the FIFO named by LORVANE_REPORT_FIFO, and ends. Plain C, so that the loader has nothing
  * but libc to map and the figure is the launcher's, not the child's. */

@@ -1,4 +1,5 @@
-// Lorvane — the suite's main menu.
+// SPDX-FileCopyrightText: 2026 Lorvane developers
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // The one upper-case rule of the system on Windows-1251 codes: a-z, а-я and ё. The platform's

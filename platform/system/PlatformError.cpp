@@ -1,4 +1,5 @@
-// Lorvane — the suite's main menu.
+// SPDX-FileCopyrightText: 2026 Lorvane developers
+// SPDX-License-Identifier: MIT
 #include "PlatformError.h"
 
 std::string FormatMessage1(std::string_view format, std::string_view arg) {

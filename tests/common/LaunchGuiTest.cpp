@@ -1,4 +1,5 @@
-// Lorvane — the suite's main menu.
+// SPDX-FileCopyrightText: 2026 Lorvane developers
+// SPDX-License-Identifier: MIT
 // RunProgram against real starts, with the error box read from the screen.
 #include <QApplication>
 #include <QElapsedTimer>

@@ -1,4 +1,5 @@
-// Lorvane — the suite's main menu.
+// SPDX-FileCopyrightText: 2026 Lorvane developers
+// SPDX-License-Identifier: MIT
 // Day pictures that are not valid bitmaps: garbage, and headers that promise pictures far larger
 // than the file or than memory (100000 × 100000 pixels). Each is refused with "Bitmap image is
 // not valid", without a crash and without allocating what the header claims; in the main window

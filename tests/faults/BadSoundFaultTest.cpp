@@ -1,4 +1,5 @@
-// Lorvane — the suite's main menu.
+// SPDX-FileCopyrightText: 2026 Lorvane developers
+// SPDX-License-Identifier: MIT
 // Sound cues whose files are not wave files, or are broken ones: the cue plays the built-in
 // default sound instead, and nothing crashes or hangs; so does a file of gigabytes. SDL's disk
 // driver records what was played, so the test hears the default sound's length come out for each

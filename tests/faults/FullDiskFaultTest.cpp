@@ -1,4 +1,5 @@
-// Lorvane — the suite's main menu.
+// SPDX-FileCopyrightText: 2026 Lorvane developers
+// SPDX-License-Identifier: MIT
 // A full file system under a settings write and an editor save. Where the test may mount (root,
 // or a user allowed to make a mount namespace), the program directory is a small tmpfs filled
 // to the last page, in a mount namespace of this test's own, so that nothing outside sees it and

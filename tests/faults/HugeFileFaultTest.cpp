@@ -1,4 +1,5 @@
-// Lorvane — the suite's main menu.
+// SPDX-FileCopyrightText: 2026 Lorvane developers
+// SPDX-License-Identifier: MIT
 // Files the program reads whole, made huge: a settings file just over the bound and sparse ones
 // of gigabytes, which cost no disk. Nothing is read into memory: the settings read as missing,
 // the write of the entry is refused with the settings file's own message and the file stays as

@@ -1,4 +1,5 @@
-// Lorvane — the suite's main menu.
+// SPDX-FileCopyrightText: 2026 Lorvane developers
+// SPDX-License-Identifier: MIT
 // Twenty starts of the real program at the same moment, in a fresh program directory: exactly
 // one keeps running, every other one ends at once with code 0. Then, with that one settled,
 // twenty more starts at once change nothing in the program directory.

@@ -1,4 +1,5 @@
-// Lorvane — the suite's main menu.
+// SPDX-FileCopyrightText: 2026 Lorvane developers
+// SPDX-License-Identifier: MIT
 // A settings write and an editor save killed with SIGKILL at random moments. A child process
 // rewrites a large-ish file over and over, alternating between two contents, and is killed after
 // a random delay; whatever the moment, the file must then be one of the two contents, whole.

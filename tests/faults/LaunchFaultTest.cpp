@@ -1,4 +1,5 @@
-// Lorvane — the suite's main menu.
+// SPDX-FileCopyrightText: 2026 Lorvane developers
+// SPDX-License-Identifier: MIT
 // A thousand starts of a program that ends at once. The launcher never waits for what it starts,
 // yet a long session of menu commands must leave no zombie behind, no descriptor open and no
 // thread waiting.

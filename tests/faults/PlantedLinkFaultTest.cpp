@@ -1,4 +1,5 @@
-// Lorvane — the suite's main menu.
+// SPDX-FileCopyrightText: 2026 Lorvane developers
+// SPDX-License-Identifier: MIT
 // A program directory that belongs to another user, who has put a symbolic link in the settings
 // file's place, pointing at a file that only root may write (a copy standing for /etc/passwd).
 // Root's start and root's save in the editor are refused with their own messages, and the file

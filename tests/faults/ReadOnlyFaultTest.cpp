@@ -1,4 +1,5 @@
-// Lorvane — the suite's main menu.
+// SPDX-FileCopyrightText: 2026 Lorvane developers
+// SPDX-License-Identifier: MIT
 // Write-protected settings files and program directories: the settings write and the editor's
 // save are refused with their messages, and the file and the directory stay exactly as they
 // were. Root may write anything, yet the old program refused a write-protected file for every

@@ -1,4 +1,5 @@
-// Lorvane — the suite's main menu.
+// SPDX-FileCopyrightText: 2026 Lorvane developers
+// SPDX-License-Identifier: MIT
 // The program directory removed while the program runs. Every later command of the main window
 // still works as far as it can: a launch reports "path not found" (code 3), the sound cues are
 // skipped, the editor's save reports that it cannot create the file, the About box and the

@@ -1,4 +1,5 @@
-// Lorvane — the suite's main menu.
+// SPDX-FileCopyrightText: 2026 Lorvane developers
+// SPDX-License-Identifier: MIT
 // What a screen reader learns about each window of the program: the role and name of every
 // control, read through Qt's accessibility, the same tree that Qt hands on to at-spi.
 #include <QAccessible>

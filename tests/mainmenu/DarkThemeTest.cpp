@@ -1,4 +1,5 @@
-// Lorvane — the suite's main menu.
+// SPDX-FileCopyrightText: 2026 Lorvane developers
+// SPDX-License-Identifier: MIT
 // The program's windows under a dark desktop theme: the desktop's palette is dark (as a dark
 // platform theme leaves it, before the windows exist and again while they are open), with Qt's
 // Fusion style, and the described black texts must still stand on a light ground.

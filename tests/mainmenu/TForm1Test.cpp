@@ -1,4 +1,5 @@
-// Lorvane — the suite's main menu.
+// SPDX-FileCopyrightText: 2026 Lorvane developers
+// SPDX-License-Identifier: MIT
 // The main menu window on the offscreen platform, in process: its form description as a user
 // sees it, the launch commands starting real programs, the creation handler's steps and failures
 // across dates, the reminder timer and the presses on the picture. Every case runs in a

@@ -1,4 +1,5 @@
-// Lorvane — the suite's main menu.
+// SPDX-FileCopyrightText: 2026 Lorvane developers
+// SPDX-License-Identifier: MIT
 // The message boxes as they show on the offscreen screen: their texts as they are, and their size.
 #include <QAccessible>
 #include <QApplication>

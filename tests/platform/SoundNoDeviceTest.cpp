@@ -1,4 +1,5 @@
-// Lorvane — the suite's main menu.
+// SPDX-FileCopyrightText: 2026 Lorvane developers
+// SPDX-License-Identifier: MIT
 // A machine without a wave output device: SDL is asked for a driver that does not exist, so its
 // audio cannot start in this process.
 #include <cstdlib>

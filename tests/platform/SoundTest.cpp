@@ -1,4 +1,5 @@
-// Lorvane — the suite's main menu.
+// SPDX-FileCopyrightText: 2026 Lorvane developers
+// SPDX-License-Identifier: MIT
 // The sound services on SDL's disk driver, which plays in real time into a file: what the file
 // holds is what a listener would have heard. SDL's audio starts once per process, so the driver
 // is chosen before the first test runs; the case without a device has its own program.

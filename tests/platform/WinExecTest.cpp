@@ -1,4 +1,5 @@
-// Lorvane — the suite's main menu.
+// SPDX-FileCopyrightText: 2026 Lorvane developers
+// SPDX-License-Identifier: MIT
 // WinExec starts real programs here: small shell scripts in a throwaway directory that leave a
 // record of each run, and the host's own tools.
 #include <algorithm>

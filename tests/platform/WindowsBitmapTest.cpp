@@ -1,4 +1,5 @@
-// Lorvane — the suite's main menu.
+// SPDX-FileCopyrightText: 2026 Lorvane developers
+// SPDX-License-Identifier: MIT
 // Our bitmap reader against Qt's, which loaded the day pictures before: every kind of Windows
 // bitmap decodes to the same pixels at its own size, and what Qt refused is refused. Then the
 // sampling down to the size a picture is shown at.

@@ -1,4 +1,5 @@
-# Lorvane — the suite's main menu.
+# SPDX-FileCopyrightText: 2026 Lorvane developers
+# SPDX-License-Identifier: MIT
 """Runs the real program under a private Xvfb server and looks at what it shows.
 
 Each test gets its own world: a throwaway directory, its own X server, its own 0700 runtime

@@ -1,4 +1,5 @@
-# Lorvane — the suite's main menu.
+# SPDX-FileCopyrightText: 2026 Lorvane developers
+# SPDX-License-Identifier: MIT
 """Whole-program runs of the real binary under Xvfb, one test per name.
 
 Usage: /usr/bin/python3 ProgramTest.py <lorvane binary> <screenshot directory> <test name>

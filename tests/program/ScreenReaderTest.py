@@ -1,4 +1,5 @@
-# Lorvane — the suite's main menu.
+# SPDX-FileCopyrightText: 2026 Lorvane developers
+# SPDX-License-Identifier: MIT
 """What a screen reader meets over at-spi in the running program, under Xvfb.
 
 Usage: /usr/bin/python3 ScreenReaderTest.py <lorvane binary> <screenshot directory> <test name>

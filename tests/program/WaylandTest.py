@@ -1,4 +1,5 @@
-# Lorvane — the suite's main menu.
+# SPDX-FileCopyrightText: 2026 Lorvane developers
+# SPDX-License-Identifier: MIT
 """Whole-program runs on Wayland, under Debian's weston, and without any usable platform plugin.
 
 Usage: /usr/bin/python3 WaylandTest.py <lorvane binary> <screenshot directory> <test name>

@@ -1,4 +1,5 @@
-# Lorvane — the suite's main menu.
+# SPDX-FileCopyrightText: 2026 Lorvane developers
+# SPDX-License-Identifier: MIT
 """A drag of plain text from another program, dropped on a window by the XDND protocol.
 
 Only the source's side that a drop needs: enter, one position, the drop, and the data requests

@@ -1,4 +1,5 @@
-// Lorvane — the suite's main menu.
+// SPDX-FileCopyrightText: 2026 Lorvane developers
+// SPDX-License-Identifier: MIT
 // GoogleTest programs whose cases show message boxes need an application object on the offscreen
 // platform; the programs named *GuiTest.cpp are built with this main.
 #include <gtest/gtest.h>
