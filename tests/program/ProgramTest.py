@@ -534,7 +534,9 @@ def clients(world):
     return found
 
 
-def wait_for_client(world, title, program, timeout=STEP_TIMEOUT):
+def wait_for_client(world, title, program, timeout=3 * STEP_TIMEOUT):
+    # A window manager starting beside a loaded machine's other tests can take a while to frame
+    # the first window; only a window that never comes fails.
     def look():
         check(program.running(), f"the program ended while waiting for {title!r}")
         return next((w for w in clients(world) if w.title() == title), None)
