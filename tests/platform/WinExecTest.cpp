@@ -16,6 +16,7 @@
 #include <set>
 #include <string>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -234,6 +235,22 @@ TEST_F(WinExecTest, StartsNativeProgramsAndAssumesExeWithoutAnExtension) {
     ASSERT_TRUE(touch);
     ASSERT_GE(Start(ShortString(*touch + " " + dir.Path("touched"))), 32);
     EXPECT_TRUE(WaitFor([&] { return fs::exists(dir.Path("touched")); }));
+}
+
+// A launcher started with its standard input closed reads the program's head through
+// descriptor 0, which is as good as any other.
+TEST_F(WinExecTest, StartsWhenTheLaunchersStandardInputIsClosed) {
+    const std::string script = dir.Path("prog.sh");
+    WriteProgram(script, Recorder);
+    const pid_t child = fork();
+    if (child == 0) {
+        close(STDIN_FILENO);
+        _exit(Start(Dos(dir, "prog.sh")) >= 32 ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(WaitForRuns(script, 1).size(), 1u);
 }
 
 TEST_F(WinExecTest, TheSameCommandTwiceStartsTwoCopies) {
