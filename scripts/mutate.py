@@ -421,6 +421,8 @@ def main():
     group.add_argument("--binaries", nargs="+", metavar="NAME",
                        help="test programs of the build to run whole, e.g. TextRoutinesTest")
     parser.add_argument("--max", type=int, default=0, help="try only the first N changes")
+    parser.add_argument("--from", dest="first", type=int, default=1, metavar="N",
+                        help="begin with change N (1-based), to go on after an interrupted run")
     parser.add_argument("--timeout", type=float, default=0,
                         help="seconds the tests may take (default: 3 × the unchanged run + 10)")
     parser.add_argument("--jobs", type=int, default=4, help="ninja's and ctest's parallelism")
@@ -436,11 +438,13 @@ def main():
             sys.exit(f"mutate: {path} is no file of this tree")
         with open(os.path.join(TOP, relative), encoding="utf-8") as f:
             mutants += find_mutants(relative, f.read())
+    numbered = list(enumerate(mutants, 1))[max(args.first, 1) - 1:]
     if args.max:
-        mutants = mutants[: args.max]
+        numbered = numbered[: args.max]
+    mutants = [m for _, m in numbered]
     if args.list:
-        for m in mutants:
-            print(f"{m.where()}: {m.change()}")
+        for number, m in numbered:
+            print(f"[{number}] {m.where()}: {m.change()}")
         print(f"mutate: {len(mutants)} changes")
         return 0
 
@@ -467,7 +471,8 @@ def main():
         timeout = args.timeout or 3 * (time.monotonic() - started) + 10
         print(f"mutate: {len(mutants)} changes, tests limited to {timeout:.0f} s", flush=True)
 
-        for number, m in enumerate(mutants, 1):
+        total = len(numbered) + numbered[0][0] - 1 if numbered else 0
+        for number, m in numbered:
             target = os.path.join(ws.src, m.path)
             if m.path not in originals:
                 with open(target, encoding="utf-8") as f:
@@ -497,7 +502,7 @@ def main():
                     f.write(originals[m.path])
                 current = None
             tally.tried += 1
-            print(f"[{number}/{len(mutants)}] {verdict:13} {m.where()}: {m.change()}", flush=True)
+            print(f"[{number}/{total}] {verdict:13} {m.where()}: {m.change()}", flush=True)
     except KeyboardInterrupt:
         interrupted = True
     finally:

@@ -242,43 +242,58 @@ TEST_F(AtomicFileTest, NoDescriptorLeftIsAFailureNotAProtection) {
 }
 
 // The new file keeps the old one's owner and group where the writer may give them: root always,
-// another user the group when it is one of theirs.
+// another user the group when it is one of theirs. A file written anew is the writer's own.
+struct OwnerCase {
+    const char* Name;
+    bool ByRoot;         // else by nobody, with the groups below as supplementary ones
+    bool Exists;         // else the file is new
+    uid_t Owner;         // of the old file
+    gid_t Group;         // of the old file
+    uid_t ExpectedOwner; // of the file afterwards
+    gid_t ExpectedGroup;
+};
+
 TEST_F(AtomicFileTest, OwnerAndGroupAreKeptWhereTheWriterMay) {
     if (geteuid() != 0) {
         GTEST_SKIP() << "only root can hand files to other users";
     }
     constexpr uid_t nobody = 65534;
     constexpr gid_t shared = 4242;
+    const OwnerCase cases[] = {
+        {"RootKeepsAnotherUsersFile", true, true, nobody, shared, nobody, shared},
+        {"RootKeepsTheOwnerOfAFileOfItsGroup", true, true, nobody, 0, nobody, 0},
+        {"RootKeepsTheGroupOfItsOwnFile", true, true, 0, shared, 0, shared},
+        {"AUserKeepsTheGroupOfAnothersFile", false, true, 0, shared, nobody, shared},
+        {"AUserInGroupRootMakesANewFileItsOwn", false, false, 0, 0, nobody, nobody},
+    };
     ASSERT_EQ(chmod(dir.Host().c_str(), 0755), 0);
-    const std::string byRoot = dir.Path("root");
-    const std::string byUser = dir.Path("user");
-    for (const auto& sub : {byRoot, byUser}) {
-        ASSERT_EQ(mkdir(sub.c_str(), 0775), 0);
-        ASSERT_EQ(chown(sub.c_str(), 0, shared), 0);
-        ASSERT_EQ(chmod(sub.c_str(), 0775), 0);
-        WriteFile(sub + "/S.INI", "old");
-        ASSERT_EQ(chmod((sub + "/S.INI").c_str(), 0664), 0);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const std::string sub = dir.Path(c.Name);
+        const std::string target = sub + "/S.INI";
+        ASSERT_EQ(mkdir(sub.c_str(), 0777), 0);
+        ASSERT_EQ(chmod(sub.c_str(), 0777), 0);
+        if (c.Exists) {
+            WriteFile(target, "old");
+            ASSERT_EQ(chown(target.c_str(), c.Owner, c.Group), 0);
+            ASSERT_EQ(chmod(target.c_str(), 0666), 0);
+        }
+        EXPECT_EQ(InChild([&c, &target] {
+                      if (!c.ByRoot) {
+                          const gid_t groups[] = {shared, 0};
+                          if (setgroups(2, groups) != 0 || setgid(nobody) != 0 ||
+                              setuid(nobody) != 0) {
+                              return false;
+                          }
+                      }
+                      return ReplaceFileContent(target, "new") == ReplaceResult::Ok;
+                  }),
+                  0);
+        const struct stat after = StatOf(target);
+        EXPECT_EQ(after.st_uid, c.ExpectedOwner);
+        EXPECT_EQ(after.st_gid, c.ExpectedGroup);
+        EXPECT_EQ(ReadFile(target), "new");
     }
-    ASSERT_EQ(chown((byRoot + "/S.INI").c_str(), nobody, shared), 0);
-    // Root is held to the bits of others here.
-    ASSERT_EQ(chmod((byRoot + "/S.INI").c_str(), 0666), 0);
-    ASSERT_EQ(chown((byUser + "/S.INI").c_str(), 0, shared), 0);
-
-    ASSERT_EQ(ReplaceFileContent(byRoot + "/S.INI", "new"), ReplaceResult::Ok);
-    EXPECT_EQ(InChild([&byUser] {
-                  const gid_t groups[] = {shared};
-                  return setgroups(1, groups) == 0 && setgid(nobody) == 0 && setuid(nobody) == 0 &&
-                         ReplaceFileContent(byUser + "/S.INI", "new") == ReplaceResult::Ok;
-              }),
-              0);
-
-    const struct stat rewrittenByRoot = StatOf(byRoot + "/S.INI");
-    EXPECT_EQ(rewrittenByRoot.st_uid, nobody);
-    EXPECT_EQ(rewrittenByRoot.st_gid, shared);
-    const struct stat rewrittenByUser = StatOf(byUser + "/S.INI");
-    EXPECT_EQ(rewrittenByUser.st_uid, nobody);
-    EXPECT_EQ(rewrittenByUser.st_gid, shared);
-    EXPECT_EQ(ReadFile(byUser + "/S.INI"), "new");
 }
 
 TEST_F(AtomicFileTest, ReadsAndWritesLeaveNoDescriptorOpen) {

@@ -17,6 +17,7 @@
 #include <set>
 #include <string>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -203,6 +204,15 @@ TEST_F(WinExecTest, AWindowsProgramStartsThroughWineWithTheShowState) {
     WriteProgram(wine, Recorder);
     WriteProgram(dir.Path("Game.exe"), std::string("MZ\x90\x00\x03\x00\x00\x00", 8));
     const ScopedPath path("relative/bin:" + dir.Path("bin") + ":/usr/bin:/bin");
+    fs::create_directories(dir.Path("relative/bin"));
+    const std::string relativeWine = dir.Path("relative/bin/wine");
+    WriteProgram(relativeWine, Recorder);
+    const fs::path oldCurrent = fs::current_path();
+    fs::current_path(dir.Host());
+    struct BackToOldCurrent {
+        fs::path Old;
+        ~BackToOldCurrent() { fs::current_path(Old); }
+    } const back{oldCurrent};
 
     ASSERT_GE(Start(Dos(dir, "GAME.EXE"), SW_SHOWMAXIMIZED), 32);
     ASSERT_EQ(WaitForRuns(wine, 1).size(), 1u);
@@ -214,9 +224,20 @@ TEST_F(WinExecTest, AWindowsProgramStartsThroughWineWithTheShowState) {
     }
     ASSERT_GE(Start(Dos(dir, "Game.exe -level 2"), SW_SHOWNORMAL), 32);
     const auto normal = WaitForRuns(wine, 1);
+    for (const auto& entry : fs::directory_iterator(dir.Path("bin"))) {
+        if (entry.path().extension() == ".ran") {
+            fs::remove(entry.path());
+        }
+    }
+    constexpr std::uint16_t SW_SHOWMINNOACTIVE = 7;
+    ASSERT_GE(Start(Dos(dir, "Game.exe"), SW_SHOWMINNOACTIVE), 32);
+    const auto minimised = WaitForRuns(wine, 1);
 
     EXPECT_EQ(maximised, (Argv{"start", "/max", "/unix", dir.Path("Game.exe")}));
     EXPECT_EQ(normal, (std::vector<Argv>{{"start", "/unix", dir.Path("Game.exe"), "-level", "2"}}));
+    EXPECT_EQ(minimised, (std::vector<Argv>{{"start", "/min", "/unix", dir.Path("Game.exe")}}));
+    // The relative entry first on PATH names a wine below the current directory; it never runs.
+    EXPECT_TRUE(RunsOf(relativeWine).empty());
 }
 
 TEST_F(WinExecTest, StartsNativeProgramsAndAssumesExeWithoutAnExtension) {
@@ -235,6 +256,22 @@ TEST_F(WinExecTest, StartsNativeProgramsAndAssumesExeWithoutAnExtension) {
     ASSERT_TRUE(touch);
     ASSERT_GE(Start(ShortString(*touch + " " + dir.Path("touched"))), 32);
     EXPECT_TRUE(WaitFor([&] { return fs::exists(dir.Path("touched")); }));
+}
+
+// A launcher started with its standard input closed reads the program's head through
+// descriptor 0, which is as good as any other.
+TEST_F(WinExecTest, StartsWhenTheLaunchersStandardInputIsClosed) {
+    const std::string script = dir.Path("prog.sh");
+    WriteProgram(script, Recorder);
+    const pid_t child = fork();
+    if (child == 0) {
+        close(STDIN_FILENO);
+        _exit(Start(Dos(dir, "prog.sh")) >= 32 ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(WaitForRuns(script, 1).size(), 1u);
 }
 
 TEST_F(WinExecTest, TheSameCommandTwiceStartsTwoCopies) {
@@ -326,6 +363,34 @@ TEST_F(WinExecTest, ManyStartsLeaveNoZombieNoDescriptorAndNoThread) {
                          [](const auto& child) { return child.second == 'Z'; });
     EXPECT_TRUE(WaitFor([&] { return Entries("/proc/self/task").size() == threadsBefore; }));
     EXPECT_EQ(Entries("/proc/self/fd"), fdsBefore);
+}
+
+// The watcher of the children blocks every signal, so that the program's signals reach the
+// threads that expect them; the caller (which blocks none of them here) keeps its own mask.
+TEST_F(WinExecTest, TheWatcherTakesNoSignalAndTheCallersMaskStays) {
+    const std::string script = dir.Path("quick.sh");
+    WriteProgram(script, Recorder);
+    ASSERT_GE(Start(Dos(dir, "quick.sh")), 32);
+    sigset_t after;
+    ASSERT_EQ(pthread_sigmask(SIG_BLOCK, nullptr, &after), 0);
+    for (const int number : {SIGINT, SIGTERM, SIGHUP, SIGCHLD, SIGUSR1}) {
+        EXPECT_EQ(sigismember(&after, number), 0) << "signal " << number << " blocked";
+    }
+
+    const std::string self = "/proc/self/task/" + std::to_string(gettid());
+    int others = 0;
+    for (const auto& task : fs::directory_iterator("/proc/self/task")) {
+        if (task.path() == self) {
+            continue;
+        }
+        ++others;
+        const unsigned long long blocked = SignalMask(task.path().string(), "SigBlk");
+        for (const int number : {SIGINT, SIGTERM, SIGHUP, SIGCHLD, SIGUSR1}) {
+            EXPECT_NE(blocked & (1ull << (number - 1)), 0u) << "signal " << number;
+        }
+    }
+    EXPECT_GE(others, 1) << "no watcher thread";
+    WaitForRuns(script, 1);
 }
 
 TEST_F(WinExecTest, TheChildGetsDevNullAsInputNoOtherDescriptorAndItsOwnGroup) {

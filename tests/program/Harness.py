@@ -310,10 +310,14 @@ class World:
 
     @staticmethod
     def _make_removable(top):
+        # os.walk lists a link to a directory among the directories, and chmod follows links: a
+        # link to / would take the permissions of the whole machine's root.
         for here, dirs, _ in os.walk(top):
             for d in dirs:
-                with contextlib.suppress(OSError):
-                    os.chmod(os.path.join(here, d), 0o700)
+                path = os.path.join(here, d)
+                if not os.path.islink(path):
+                    with contextlib.suppress(OSError):
+                        os.chmod(path, 0o700)
 
     def _start_xvfb(self):
         reader, writer = os.pipe()

@@ -23,10 +23,14 @@ TempDir::TempDir() {
 
 TempDir::~TempDir() {
     std::error_code ec;
-    // Tests make entries read-only; give write access back so that everything can go.
+    // Tests make entries read-only; give write access back so that everything can go. A link is
+    // left alone: through it the permissions of something outside would change.
     for (auto it = fs::recursive_directory_iterator(host_, ec); !ec && it != fs::end(it);
          it.increment(ec)) {
-        fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ec);
+        std::error_code ignored;
+        if (!it->is_symlink(ignored)) {
+            fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ignored);
+        }
     }
     fs::remove_all(host_, ec);
 }
