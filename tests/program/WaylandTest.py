@@ -167,11 +167,17 @@ def polite_close(world):
     # Weston's X11 back end moves its pointer by the X pointer's motion, not to its place: a
     # sweep from the far corner to the near one puts it at the corner, whatever it was, and
     # from there the motion onto the button puts it there.
-    for step in ((OUTPUT[0] - 1, OUTPUT[1] - 1), (0, 0), (x, y)):
-        world.xdotool("mousemove", "--sync", str(step[0]), str(step[1]))
-        time.sleep(0.2)
-    world.xdotool("click", "1")
-    code = program.wait(STEP_TIMEOUT)
+    # On a loaded machine weston may fold motions together and miss the corner; the sweep is
+    # tried again, slower, until the click lands.
+    code = None
+    for pause in (0.2, 0.5, 1.0):
+        for step in ((OUTPUT[0] - 1, OUTPUT[1] - 1), (0, 0), (x, y)):
+            world.xdotool("mousemove", "--sync", str(step[0]), str(step[1]))
+            time.sleep(pause)
+        world.xdotool("click", "1")
+        code = program.wait(STEP_TIMEOUT / 2)
+        if code is not None:
+            break
     check(code == 0, f"the program ended with {code} after its close button\n{program.log()}")
 
 
