@@ -4,7 +4,7 @@
 """Mutation runs: which small faults in the sources the tests let through.
 
     scripts/mutate.py --files common/TextRoutines.cpp --binaries TextRoutinesTest
-    scripts/mutate.py --files platform/Profile.cpp --tests 'Profile|Settings' --max 20
+    scripts/mutate.py --files platform/system/Profile.cpp --tests 'Profile|Settings' --max 20
 
 Each change (a flipped comparison, a dropped statement, an early return, ...) is applied alone to
 a copy of the source tree in build/mutate/src, built there incrementally with ninja in
