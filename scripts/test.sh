@@ -5,7 +5,8 @@
 # tests built with AddressSanitizer and UndefinedBehaviorSanitizer (preset "sanitize"), a bounded
 # run of every fuzz target (fuzz/run.sh), the licence check (reuse lint) and the Debian package,
 # built and checked by lintian (scripts/package.sh).
-#   LORVANE_QUICK=1          only the default build's tests, for a developer's quick round
+#   LORVANE_QUICK=1          only the default build's tests, without the Wine test, for a
+#                            developer's quick round
 #   LORVANE_FUZZ_SECONDS=N   seconds per fuzz target (default 60)
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
@@ -37,8 +38,9 @@ step() {
 # closing line and names it only in its list of tests that did not run; the totals keep it apart.
 tests() {
     local preset=$1
+    shift
     local status=0
-    ctest --preset "$preset" -j "$(nproc)" 2>&1 | tee "$logs/$preset.log" || status=$?
+    ctest --preset "$preset" -j "$(nproc)" "$@" 2>&1 | tee "$logs/$preset.log" || status=$?
     local summary
     summary=$(grep -Eo '[0-9]+ tests failed out of [0-9]+' "$logs/$preset.log" | tail -1 || true)
     if [ -n "$summary" ]; then
@@ -84,7 +86,12 @@ format_checks() {
 
 step "format" format_checks
 step "default build" "$top/scripts/build.sh" default
-step "default tests" tests default
+if [ "${LORVANE_QUICK:-0}" = 1 ]; then
+    # Wine's first start in a new prefix takes about as long as all the other tests together.
+    step "default tests" tests default -LE wine
+else
+    step "default tests" tests default
+fi
 if [ "${LORVANE_QUICK:-0}" != 1 ]; then
     step "sanitize build" "$top/scripts/build.sh" sanitize
     step "sanitize tests" tests sanitize
