@@ -57,6 +57,24 @@ std::optional<std::string> FindByCaseRule(const std::string& hostDir, std::strin
     return best;
 }
 
+// Hands each component of a host path to visit, in order; repeated slashes mean one to the host.
+// False as soon as visit refuses one.
+template <typename Visit> bool ForEachHostComponent(std::string_view path, Visit visit) {
+    while (!path.empty()) {
+        const auto start = path.find_first_not_of('/');
+        if (start == std::string_view::npos) {
+            break;
+        }
+        path.remove_prefix(start);
+        const auto length = std::min(path.find('/'), path.size());
+        if (!visit(path.substr(0, length))) {
+            return false;
+        }
+        path.remove_prefix(length);
+    }
+    return true;
+}
+
 // One component of the program directory's host path, with its DOS spelling.
 struct AnchorPart {
     std::string Dos;
@@ -67,22 +85,14 @@ struct AnchorPart {
 // directory it cannot spell is refused at start anyway).
 std::vector<AnchorPart> AnchorOf(std::string_view hostDirectory) {
     std::vector<AnchorPart> parts;
-    std::string_view rest = hostDirectory;
-    while (!rest.empty()) {
-        const auto start = rest.find_first_not_of('/');
-        if (start == std::string_view::npos) {
-            break;
-        }
-        rest.remove_prefix(start);
-        const auto length = std::min(rest.find('/'), rest.size());
-        const std::string_view host = rest.substr(0, length);
-        rest.remove_prefix(length);
+    ForEachHostComponent(hostDirectory, [&parts](std::string_view host) {
         auto spelled = Utf8ToCp1251(host);
         if (!spelled || host == "." || host == "..") {
-            break;
+            return false;
         }
         parts.push_back(AnchorPart{std::move(*spelled), std::string(host)});
-    }
+        return true;
+    });
     return parts;
 }
 
@@ -177,23 +187,18 @@ std::optional<std::string> HostToDosPath(std::string_view hostPath) {
         return std::nullopt;
     }
     std::string dos = "Z:";
-    std::string_view rest = hostPath;
-    while (!rest.empty()) {
-        // Repeated slashes mean one to the host; a doubled backslash would end the program's
-        // path walks early.
-        const auto start = rest.find_first_not_of('/');
-        if (start == std::string_view::npos) {
-            break;
-        }
-        rest.remove_prefix(start);
-        const auto length = std::min(rest.find('/'), rest.size());
-        const auto spelled = Utf8ToCp1251(rest.substr(0, length));
-        if (!spelled || spelled->find('\\') != std::string::npos) {
-            return std::nullopt;
+    // A backslash inside a host name would split it in two for the program's path walks.
+    const bool spelled = ForEachHostComponent(hostPath, [&dos](std::string_view host) {
+        const auto name = Utf8ToCp1251(host);
+        if (!name || name->find('\\') != std::string::npos) {
+            return false;
         }
         dos += '\\';
-        dos += *spelled;
-        rest.remove_prefix(length);
+        dos += *name;
+        return true;
+    });
+    if (!spelled) {
+        return std::nullopt;
     }
     if (hostPath.back() == '/') {
         dos += '\\';
