@@ -7,6 +7,8 @@
 #include <sys/types.h>
 #include <vector>
 
+#include "PlatformError.h"
+
 // What the fault tests look at before and after a fault: a file's bytes and identity, a
 // directory's entries, the process's descriptors and children.
 
@@ -38,3 +40,13 @@ int Threads();
 // This process's children that still exist, and those of them that are zombies.
 std::vector<pid_t> Children();
 std::vector<pid_t> ZombieChildren();
+
+// The message of the platform error that a call raises, or "" when it raises none.
+template <typename Call> std::string ErrorOf(Call call) {
+    try {
+        call();
+    } catch (const PlatformError& e) {
+        return e.what();
+    }
+    return "";
+}

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "AtomicFile.h"
+#include "FaultSupport.h"
 #include "LineList.h"
 #include "PlatformError.h"
 #include "Settings.h"
@@ -22,15 +23,6 @@ namespace {
 std::uint64_t SizeOf(const std::string& path) {
     struct stat st {};
     return stat(path.c_str(), &st) == 0 ? static_cast<std::uint64_t>(st.st_size) : 0;
-}
-
-template <typename Call> std::string ErrorOf(Call call) {
-    try {
-        call();
-    } catch (const PlatformError& e) {
-        return e.what();
-    }
-    return "";
 }
 
 class HugeFileFaultTest : public testing::TestWithParam<std::uint64_t> {

@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "FaultSupport.h"
 #include "LineList.h"
 #include "PlatformError.h"
 #include "Settings.h"
@@ -18,15 +19,6 @@
 namespace {
 
 constexpr uid_t Nobody = 65534;
-
-template <typename Call> std::string ErrorOf(Call call) {
-    try {
-        call();
-    } catch (const PlatformError& e) {
-        return e.what();
-    }
-    return "";
-}
 
 class PlantedLinkFaultTest : public testing::Test {
 protected:
