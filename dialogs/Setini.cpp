@@ -18,6 +18,10 @@
 TDlgSetINI* DlgSetINI = nullptr;
 
 TDlgSetINI::TDlgSetINI() {
+    // The form description cannot hold pixel heights; all four controls take the form's font,
+    // set before they are made, so that none of them measures its text in the toolkit's default
+    // face first, which would be loaded for nothing.
+    setFont(PlatformFont("MS Sans Serif", -11, true));
     Ui::TDlgSetINI form;
     form.setupUi(this);
     OKBtn = form.OKBtn;
@@ -26,8 +30,6 @@ TDlgSetINI::TDlgSetINI() {
     Edit1 = form.Edit1;
     setFixedSize(size());
     UseFormPalette(this);
-    // The form description cannot hold pixel heights; all four controls take the form's font.
-    setFont(PlatformFont("MS Sans Serif", -11, true));
     OKBtn->setFocus();
     ScaleForm(this, ScreenScale());
 }

@@ -38,19 +38,40 @@ QImage BuiltInImage(const char* name) {
     const auto height = static_cast<int>(Word(bytes, 8));
     const auto format = static_cast<QImage::Format>(Word(bytes, 12));
     const auto colors = static_cast<qsizetype>(Word(bytes, 16));
-    QImage image(width, height, format);
     const qsizetype pixelsAt = HeaderWords * 4 + colors * 4;
-    if (image.isNull() ||
-        bytes.size() != pixelsAt + static_cast<qsizetype>(image.bytesPerLine()) * height) {
+    if (bytes.size() < pixelsAt) {
         return {};
     }
     QList<QRgb> table(colors);
     for (qsizetype i = 0; i < colors; ++i) {
         table[i] = Word(bytes, HeaderWords * 4 + i * 4);
     }
+    const auto* pixels = reinterpret_cast<const uchar*>(bytes.constData() + pixelsAt);
+    const bool stored = resource.compressionAlgorithm() == QResource::NoCompression;
+    // Stored pixels are read where they lie in the program's own image, which is never freed,
+    // instead of being copied to the heap, where each copy would add to the start's peak memory
+    // (a write to the image still copies it first). QImage reads its lines as 32-bit words, so a
+    // resource that does not start on one is copied.
+    if (stored && reinterpret_cast<quintptr>(pixels) % sizeof(quint32) == 0) {
+        const QImage shape(1, 1, format);
+        const qsizetype bytesPerLine =
+            shape.isNull() ? 0 : ((qsizetype(width) * shape.depth() + 31) / 32) * 4;
+        if (bytesPerLine == 0 || width <= 0 || height <= 0 ||
+            bytes.size() != pixelsAt + bytesPerLine * height) {
+            return {};
+        }
+        QImage image(pixels, width, height, bytesPerLine, format);
+        image.setColorTable(table);
+        return image;
+    }
+    QImage image(width, height, format);
+    if (image.isNull() ||
+        bytes.size() != pixelsAt + static_cast<qsizetype>(image.bytesPerLine()) * height) {
+        return {};
+    }
     image.setColorTable(table);
     for (int y = 0; y < height; ++y) {
-        std::memcpy(image.scanLine(y), bytes.constData() + pixelsAt + y * image.bytesPerLine(),
+        std::memcpy(image.scanLine(y), pixels + y * image.bytesPerLine(),
                     static_cast<std::size_t>(image.bytesPerLine()));
     }
     return image;
