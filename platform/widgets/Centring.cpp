@@ -12,7 +12,15 @@
 
 namespace {
 
+// The widget keeps the frame it learned at its last move or resize (an empty one, when the manager
+// had not framed the window yet) and takes no note of a frame added later around a window that
+// stays where it is; the native window reads the manager's _NET_FRAME_EXTENTS again whenever they
+// change.
 QMargins FrameMargins(const QWidget* window) {
+    const QWindow* handle = window->windowHandle();
+    if (handle != nullptr && handle->handle() != nullptr) {
+        return handle->frameMargins();
+    }
     const QRect inner = window->geometry();
     const QRect outer = window->frameGeometry();
     return {inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
@@ -27,9 +35,13 @@ void MoveToCentre(QWidget* window) {
     if (screen == nullptr) {
         return;
     }
-    QRect frame = window->frameGeometry();
+    const QMargins margins = FrameMargins(window);
+    QRect frame = window->geometry().marginsAdded(margins);
     frame.moveCenter(screen->availableGeometry().center());
-    window->move(frame.topLeft());
+    // QWidget::move places the frame by the widget's own idea of it, which may be the stale one;
+    // the inner corner it is given lands where the true frame needs it.
+    const QPoint inner = frame.topLeft() + QPoint(margins.left(), margins.top());
+    window->move(inner - (window->geometry().topLeft() - window->pos()));
 }
 
 bool Centred(const QWidget* window) {
@@ -37,7 +49,8 @@ bool Centred(const QWidget* window) {
     if (screen == nullptr) {
         return true;
     }
-    const QPoint off = window->frameGeometry().center() - screen->availableGeometry().center();
+    const QRect frame = window->geometry().marginsAdded(FrameMargins(window));
+    const QPoint off = frame.center() - screen->availableGeometry().center();
     return qAbs(off.x()) <= 1 && qAbs(off.y()) <= 1;
 }
 

@@ -9,6 +9,7 @@ import glob
 import os
 import pwd
 import random
+import shlex
 import shutil
 import stat
 import sys
@@ -513,10 +514,14 @@ def start_openbox(world):
     rc_path = "/etc/xdg/openbox/rc.xml"
     env = world.environment(HOME=world.own, XDG_CONFIG_HOME=config, XDG_CACHE_HOME=config,
                             XDG_DATA_HOME=config)
-    world.start(["openbox", "--config-file", rc_path], env=env)
-    root = world.dpy.screen().root
-    check_atom = world.dpy.intern_atom("_NET_SUPPORTING_WM_CHECK")
-    check(wait_until(lambda: root.get_full_property(check_atom, X.AnyPropertyType) is not None),
+    # Openbox names itself on the root window (_NET_SUPPORTING_WM_CHECK) while it is still
+    # starting; a window mapped then can stay unmanaged and unmapped, its map request read into
+    # openbox's own queue before its main loop watches it. The startup command runs only once the
+    # windows already there are managed and the loop is about to run.
+    ready = os.path.join(world.own, "openbox-ready")
+    world.start(["openbox", "--sm-disable", "--config-file", rc_path,
+                 "--startup", "touch " + shlex.quote(ready)], env=env)
+    check(wait_until(lambda: os.path.exists(ready), timeout=3 * STEP_TIMEOUT),
           "openbox did not start")
 
 
