@@ -232,6 +232,20 @@ class Program:
             return ""
 
 
+def _remove_stale_faketime_files():
+    """libfaketime's wrapper names a semaphore and a shared-memory file after its own process and
+    removes them when it ends; one killed at the end of a test leaves them, and a later wrapper
+    that gets the same process number fails with "sem_open: File exists". A file whose process
+    is gone belongs to no one."""
+    with contextlib.suppress(OSError):
+        for name in os.listdir("/dev/shm"):
+            for prefix in ("sem.faketime_sem_", "faketime_shm_"):
+                pid = name[len(prefix):] if name.startswith(prefix) else ""
+                if pid.isdigit() and not os.path.exists(f"/proc/{pid}"):
+                    with contextlib.suppress(OSError):
+                        os.unlink(os.path.join("/dev/shm", name))
+
+
 class World:
     """One test's throwaway directory, X server and program processes."""
 
@@ -263,6 +277,7 @@ class World:
     # --- set-up and tear-down -------------------------------------------------------------------
 
     def __enter__(self):
+        _remove_stale_faketime_files()
         # The screenshots of this test show its last run only.
         if os.path.isdir(self.shots):
             for old in os.listdir(self.shots):
