@@ -207,21 +207,30 @@ void RemoveStaleTemporaryFiles(const std::string& dir, const std::string& base) 
 
 } // namespace
 
+int OpenRegularFile(const std::string& hostPath) {
+    const int fd = open(hostPath.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0) {
+        return -1;
+    }
+    struct stat st {};
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        const int why = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+        close(fd);
+        errno = why;
+        return -1;
+    }
+    return fd;
+}
+
 bool ReadWholeFile(const std::string& hostPath, std::string& bytes, std::size_t maxBytes) {
     bytes.clear();
-    // Without O_NONBLOCK a FIFO in the file's place would block the open until a writer came.
-    const int fd = open(hostPath.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    const int fd = OpenRegularFile(hostPath);
     if (fd < 0) {
         return false;
     }
     const Closer closer{fd};
     struct stat st {};
     if (fstat(fd, &st) != 0) {
-        return false;
-    }
-    // Only a regular file has an end: a device could be read forever.
-    if (!S_ISREG(st.st_mode)) {
-        errno = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
         return false;
     }
     if (static_cast<std::uint64_t>(st.st_size) > maxBytes) {

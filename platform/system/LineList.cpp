@@ -3,9 +3,6 @@
 #include "LineList.h"
 
 #include <cerrno>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "AtomicFile.h"
 #include "DosNames.h"
@@ -17,22 +14,6 @@ constexpr std::string_view CannotOpen = "Cannot open file %s";
 constexpr std::string_view CannotCreate = "Cannot create file %s";
 constexpr std::string_view TooLarge = "Text greater than 32K";
 constexpr std::string_view WriteError = "Stream write error";
-
-class Descriptor {
-public:
-    explicit Descriptor(int fd) : fd_(fd) {}
-    ~Descriptor() {
-        if (fd_ >= 0) {
-            close(fd_);
-        }
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int Get() const { return fd_; }
-
-private:
-    int fd_;
-};
 
 // The line list splits at CR LF, a lone LF or a lone CR and joins its lines with CR LF; a last
 // line without a break keeps none, since the memo's text is the list's text as it was read.
@@ -61,37 +42,15 @@ std::string LoadLineListFile(const ShortString& dosName) {
     if (!host) {
         throw refuse();
     }
-    // Non-blocking, so that a pipe put in the file's place cannot hang the program; it is then
-    // refused below as no ordinary file.
-    const Descriptor file(open(host->c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-    struct stat st {};
-    if (file.Get() < 0 || fstat(file.Get(), &st) != 0 || !S_ISREG(st.st_mode)) {
+    // A file over the limit is refused, also one that grew past it while it was read, rather than
+    // cut.
+    std::string bytes;
+    if (!ReadWholeFile(*host, bytes, MaxTextFileSize)) {
+        if (errno == EFBIG) {
+            throw PlatformError(std::string(TooLarge));
+        }
         throw refuse();
     }
-    if (st.st_size > static_cast<off_t>(MaxTextFileSize)) {
-        throw PlatformError(std::string(TooLarge));
-    }
-    // One byte more than the limit is asked for, so that a file that grew since fstat is still
-    // refused rather than cut.
-    std::string bytes(MaxTextFileSize + 1, '\0');
-    std::size_t got = 0;
-    while (got < bytes.size()) {
-        const ssize_t n = read(file.Get(), bytes.data() + got, bytes.size() - got);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n < 0) {
-            throw refuse();
-        }
-        if (n == 0) {
-            break;
-        }
-        got += static_cast<std::size_t>(n);
-    }
-    if (got > MaxTextFileSize) {
-        throw PlatformError(std::string(TooLarge));
-    }
-    bytes.resize(got);
     return WithCrLfBreaks(bytes);
 }
 

@@ -2,11 +2,10 @@
 // SPDX-License-Identifier: MIT
 #include "Picture.h"
 
-#include <fcntl.h>
 #include <optional>
-#include <sys/stat.h>
 #include <unistd.h>
 
+#include "AtomicFile.h"
 #include "CaseRule.h"
 #include "DosNames.h"
 #include "PlatformError.h"
@@ -35,13 +34,8 @@ QImage LoadPictureFromFile(const ShortString& dosName, QSize atMost) {
         throw PlatformError(FormatMessage1("Unknown picture file extension (.%s)", ext));
     }
     const auto host = DosToHostPath(dosName.View());
-    // Non-blocking, so that a pipe in the file's place cannot hang the start.
-    const int fd = host ? open(host->c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK) : -1;
-    struct stat st {};
-    if (fd < 0 || fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        if (fd >= 0) {
-            close(fd);
-        }
+    const int fd = host ? OpenRegularFile(*host) : -1;
+    if (fd < 0) {
         throw PlatformError(FormatMessage1("Cannot open file %s", dosName.View()));
     }
     // A control not yet laid out still gets a picture, of one pixel at least.
