@@ -15,10 +15,11 @@
 namespace {
 
 // The committed files are checked where they lie, so that a rerun of the generator that changes
-// their layout fails here before the build compiles them in. This file sits in tests/platform/.
+// their layout fails here before the build compiles them in. This file sits in
+// tests/platform/widgets/.
 std::filesystem::path AssetPath(const std::string& name) {
-    return std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() / "assets" /
-           name;
+    return std::filesystem::path(__FILE__).parent_path().parent_path().parent_path().parent_path() /
+           "assets" / name;
 }
 
 std::vector<std::uint8_t> ReadBytes(const std::filesystem::path& path) {
