@@ -127,12 +127,15 @@ std::uint32_t Le(const std::uint8_t* p, int bytes) {
     return v;
 }
 
-// How a bit field's value becomes an 8-bit component, as Qt's reader does it: the field is
-// shifted down to its lowest bit, and to at most 8 bits, and then multiplied up to 8 bits.
+// How a bit field's value becomes an 8-bit component: the field is shifted down to its lowest
+// bit, a field wider than 8 bits to its 8 highest, and its largest value is stretched to 255, the
+// rest in proportion and rounded, so that white stays white. (Qt's reader multiplied a 5-bit
+// field by 8, which made white (248, 248, 248) and every colour up to 7 levels too dark.) The
+// components of every field value are worked out once, not for every pixel.
 struct Channel {
     std::uint32_t Mask = 0;
     int Shift = 0;
-    std::uint32_t Scale = 0;
+    std::array<std::uint8_t, 256> Component{};
 
     static Channel Of(std::uint32_t mask) {
         Channel c;
@@ -142,11 +145,13 @@ struct Channel {
             ++c.Shift;
             v >>= 1;
         }
-        c.Scale = 256 / (v + 1);
+        for (std::uint32_t field = 0; v != 0 && field <= v; ++field) {
+            c.Component[field] = static_cast<std::uint8_t>((field * 255 + v / 2) / v);
+        }
         return c;
     }
 
-    std::uint32_t Of8(std::uint32_t pixel) const { return ((pixel & Mask) >> Shift) * Scale; }
+    std::uint32_t Of8(std::uint32_t pixel) const { return Component[(pixel & Mask) >> Shift]; }
 };
 
 struct Header {

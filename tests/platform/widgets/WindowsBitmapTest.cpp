@@ -9,9 +9,11 @@
 #include <QImage>
 #include <QPoint>
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <unistd.h>
@@ -119,7 +121,6 @@ std::vector<Case> Cases() {
     Bmp topDown = Of(5, -3, 24, Ramp(16 * 3, 2));
     add("Rgb24TopDown", topDown);
     add("Rgb32", Of(3, 4, 32, Ramp(12 * 4)));
-    add("Rgb16", Of(7, 2, 16, Ramp(16 * 2)));
     add("Pal8", Of(5, 3, 8, Ramp(8 * 3)));
     add("Pal4OddWidth", Of(7, 3, 4, Ramp(4 * 3)));
     add("Mono", Of(13, 3, 1, Ramp(4 * 3)));
@@ -149,10 +150,6 @@ std::vector<Case> Cases() {
     Bmp v5pal = Of(4, 2, 8, Ramp(8));
     v5pal.HeaderSize = 124;
     add("V5Pal8", v5pal);
-    Bmp b565 = Of(5, 2, 16, Ramp(12 * 2));
-    b565.Compression = 3;
-    b565.Masks = Le32(0xf800) + Le32(0x07e0) + Le32(0x001f);
-    add("BitFields565", b565);
     Bmp v4alpha = Of(3, 2, 32, Ramp(24));
     v4alpha.Compression = 3;
     v4alpha.HeaderSize = 108;
@@ -244,6 +241,63 @@ TEST_P(WindowsBitmapTest, DecodesAsQtDid) {
 
 INSTANTIATE_TEST_SUITE_P(Kinds, WindowsBitmapTest, testing::ValuesIn(Cases()),
                          [](const testing::TestParamInfo<Case>& info) { return info.param.Name; });
+
+std::optional<QImage> Decoded(const Bmp& b) {
+    TempDir dir;
+    WriteFile(dir.Path("fields.bmp"), Bytes(b));
+    const int fd = open(dir.Path("fields.bmp").c_str(), O_RDONLY | O_CLOEXEC);
+    auto image = ReadWindowsBitmap(fd, QSize(1000, 1000));
+    close(fd);
+    return image;
+}
+
+// Qt's reader stretched a field of n bits by 2^(8-n), so that white was (248, 248, 248) in a
+// 16-bit picture. Every value of a field of any width from 1 to 8 bits lies within half a level
+// of its exact share of 255: 0 is 0 and the largest is 255.
+TEST(WindowsBitmapFieldsTest, EveryFieldWidthSpansTheWholeRange) {
+    const auto expectShare = [](int component, std::uint32_t value, std::uint32_t largest,
+                                const std::string& where) {
+        const double exact = value * 255.0 / largest;
+        EXPECT_LE(std::abs(component - exact), 0.5) << where << ": " << value << " of " << largest;
+    };
+    for (int n = 1; n <= 8; ++n) {
+        const std::uint32_t largest = (1U << n) - 1;
+        // Red at the top of the word, green ending at bit 15, blue from bit 1 where it fits.
+        const int shifts[] = {32 - n, 16 - n, n < 8 ? 1 : 0};
+        std::string pixels;
+        for (std::uint32_t v = 0; v <= largest; ++v) {
+            pixels += Le32((v << shifts[0]) | ((largest - v) << shifts[1]) | (v << shifts[2]));
+        }
+        Bmp b = Of(static_cast<int>(largest + 1), 1, 32, pixels);
+        b.Compression = 3;
+        b.Masks =
+            Le32(largest << shifts[0]) + Le32(largest << shifts[1]) + Le32(largest << shifts[2]);
+        const auto image = Decoded(b);
+        ASSERT_TRUE(image.has_value()) << n << " bits";
+        for (std::uint32_t v = 0; v <= largest; ++v) {
+            const QRgb rgb = image->pixel(static_cast<int>(v), 0);
+            const std::string where = std::to_string(n) + " bits";
+            expectShare(qRed(rgb), v, largest, where + ", red");
+            expectShare(qGreen(rgb), largest - v, largest, where + ", green");
+            expectShare(qBlue(rgb), v, largest, where + ", blue");
+        }
+    }
+
+    // The two 16-bit layouts: 5-5-5 without bit fields, 5-6-5 with them.
+    Bmp plain = Of(3, 1, 16, Le16(0x7fff) + Le16(0x4210) + Le16(0x0000) + Le16(0));
+    Bmp b565 = Of(3, 1, 16, Le16(0xffff) + Le16(0x8410) + Le16(0x001f) + Le16(0));
+    b565.Compression = 3;
+    b565.Masks = Le32(0xf800) + Le32(0x07e0) + Le32(0x001f);
+    const auto shownPlain = Decoded(plain);
+    const auto shown565 = Decoded(b565);
+    ASSERT_TRUE(shownPlain.has_value() && shown565.has_value());
+    EXPECT_EQ(shownPlain->pixel(0, 0), qRgb(255, 255, 255));
+    EXPECT_EQ(shownPlain->pixel(1, 0), qRgb(132, 132, 132));
+    EXPECT_EQ(shownPlain->pixel(2, 0), qRgb(0, 0, 0));
+    EXPECT_EQ(shown565->pixel(0, 0), qRgb(255, 255, 255));
+    EXPECT_EQ(shown565->pixel(1, 0), qRgb(132, 130, 132));
+    EXPECT_EQ(shown565->pixel(2, 0), qRgb(0, 0, 255));
+}
 
 // Qt's reader shows bit fields wider than 8 bits black; they give their 8 highest bits.
 TEST(WindowsBitmapFieldsTest, WideFieldsGiveTheirHighestBits) {
