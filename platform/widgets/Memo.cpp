@@ -22,8 +22,11 @@ constexpr std::uint16_t DefaultBeep = 0;
 
 // The text that a key inserts, if it inserts any. Enter and Shift+Enter break the line. Other
 // keys insert their text by the rule of Qt's text controls (QInputControl::isAcceptableInput),
-// so that nothing Qt inserts passes unchecked: Ctrl and Ctrl+Shift make a shortcut, Ctrl+Alt
-// is AltGr on some layouts and types; control characters (Backspace, Esc) insert nothing.
+// so that nothing Qt inserts passes unchecked: the first character decides. A format character
+// (soft hyphen, zero-width space, word joiner) goes in whatever the modifiers, also with Ctrl;
+// otherwise Ctrl and Ctrl+Shift make a shortcut, Ctrl+Alt is AltGr on some layouts and types;
+// a printable character, a private-use one, a surrogate pair or Tab goes in with all that
+// follows it; control characters (Backspace, Esc) insert nothing.
 std::optional<QString> InsertedBy(const QKeyEvent& event) {
     if (event.matches(QKeySequence::InsertParagraphSeparator)) {
         return QString(QChar::ParagraphSeparator);
@@ -32,18 +35,23 @@ std::optional<QString> InsertedBy(const QKeyEvent& event) {
         return QString(QChar::LineSeparator);
     }
     const QString text = event.text();
+    if (text.isEmpty()) {
+        return std::nullopt;
+    }
+    const QChar first = text.front();
+    if (first.category() == QChar::Other_Format) {
+        return text;
+    }
     const Qt::KeyboardModifiers modifiers = event.modifiers();
-    if (text.isEmpty() || modifiers == Qt::ControlModifier ||
+    if (modifiers == Qt::ControlModifier ||
         modifiers == (Qt::ControlModifier | Qt::ShiftModifier)) {
         return std::nullopt;
     }
-    for (const QChar c : text) {
-        const char16_t u = c.unicode();
-        if ((u < 0x20 && u != u'\t') || (u >= 0x7F && u < 0xA0)) {
-            return std::nullopt;
-        }
+    if (first.isPrint() || first.category() == QChar::Other_PrivateUse || first == u'\t' ||
+        (first.isHighSurrogate() && text.size() > 1 && text.at(1).isLowSurrogate())) {
+        return text;
     }
-    return text;
+    return std::nullopt;
 }
 
 } // namespace

@@ -512,6 +512,14 @@ private slots:
         QTest::newRow("Shift+Enter, one over") << "shift+enter" << 32757 << 0 << QString() << false;
         QTest::newRow("typed with Ctrl+Alt, at") << "ctrl+alt" << 32757 << 0 << a << true;
         QTest::newRow("typed with Ctrl+Alt, one over") << "ctrl+alt" << 32758 << 0 << a << false;
+        // Format characters that Qt's text controls insert also while Ctrl is held.
+        const QString softHyphen = QString(QChar(0x00AD));
+        QTest::newRow("Ctrl+soft hyphen, at") << "ctrl" << 32757 << 0 << softHyphen << true;
+        QTest::newRow("Ctrl+soft hyphen, one over") << "ctrl" << 32758 << 0 << softHyphen << false;
+        QTest::newRow("Ctrl+zero-width space, which Windows-1251 cannot store")
+            << "ctrl" << 100 << 0 << QString(QChar(0x200B)) << false;
+        QTest::newRow("Ctrl+Shift+word joiner, which Windows-1251 cannot store")
+            << "ctrl+shift" << 100 << 0 << QString(QChar(0x2060)) << false;
         QTest::newRow("pasted, one byte under") << "paste" << 32751 << 0 << twoLines << true;
         QTest::newRow("pasted, at") << "paste" << 32752 << 0 << twoLines << true;
         QTest::newRow("pasted, one over") << "paste" << 32753 << 0 << twoLines << false;
@@ -556,6 +564,10 @@ private slots:
                 TypeText(memo, input);
             } else if (how == "shift+enter") {
                 QTest::keyClick(memo, Qt::Key_Return, Qt::ShiftModifier);
+            } else if (how == "ctrl" || how == "ctrl+shift") {
+                QTest::sendKeyEvent(QTest::Click, memo, Qt::Key_unknown, input,
+                                    how == "ctrl" ? Qt::ControlModifier
+                                                  : Qt::ControlModifier | Qt::ShiftModifier);
             } else if (how == "ctrl+alt") {
                 QTest::sendKeyEvent(QTest::Click, memo, Qt::Key_unknown, input,
                                     Qt::ControlModifier | Qt::AltModifier);
