@@ -13,6 +13,11 @@ constexpr const char* SettingsFileName = "Lorvane.INI";
 constexpr const char* PlayerSection = "DIR";
 constexpr const char* PlayerKey = "FullNameMPlayer";
 constexpr const char* DefaultPlayerName = "MPlayer.exe";
+
+// The player's name as read from a value longer than a string holds. The suite's other programs
+// read the same file and may take the value whole: writing back the cut form would destroy it.
+ShortString playerNameOfLongValue;
+bool playerValueLong = false;
 } // namespace
 
 void LoadSettings() {
@@ -21,7 +26,8 @@ void LoadSettings() {
     {
         // The settings object lives for this one read and goes on every path out of the block.
         const auto iniFile = std::make_unique<TIniFile>(ExeDir + SettingsFileName);
-        PlayerName = iniFile->ReadString(PlayerSection, PlayerKey, DefaultPlayerName);
+        PlayerName =
+            iniFile->ReadString(PlayerSection, PlayerKey, DefaultPlayerName, &playerValueLong);
     }
     // Whether the directory begins with a letter does not matter here: DataDir is the program
     // directory however it is spelled.
@@ -33,10 +39,16 @@ void LoadSettings() {
     if (PlayerName.IsEmpty()) {
         PlayerName = DefaultPlayerName;
     }
+    playerNameOfLongValue = PlayerName;
 }
 
 void SaveSettings() {
     static_cast<void>(NormalizeDir(DataDir));
+    // The file already holds the entry, whole; only the program takes no more than its first 255
+    // characters.
+    if (playerValueLong && PlayerName == playerNameOfLongValue) {
+        return;
+    }
     // The write error passes on to the caller; the object goes first, whatever happens.
     const auto iniFile = std::make_unique<TIniFile>(ExeDir + SettingsFileName);
     iniFile->WriteString(PlayerSection, PlayerKey, PlayerName);

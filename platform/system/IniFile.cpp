@@ -2,18 +2,24 @@
 // SPDX-License-Identifier: MIT
 #include "IniFile.h"
 
+#include <algorithm>
+
 #include "PlatformError.h"
 #include "Profile.h"
 
 ShortString TIniFile::ReadString(const ShortString& section, const ShortString& key,
-                                 const ShortString& defaultValue) const {
-    // One byte beyond the longest string for the terminator: a longer value comes back cut to
-    // its first 255 characters.
-    char buffer[ShortString::MaxLength + 1];
+                                 const ShortString& defaultValue, bool* cut) const {
+    // Room for one byte beyond the longest string, and the terminator: a value that fills it is
+    // longer than a string can hold and is cut to its first 255 characters.
+    char buffer[ShortString::MaxLength + 2];
     const int length = GetPrivateProfileString(section.Str().c_str(), key.Str().c_str(),
                                                defaultValue.Str().c_str(), buffer, sizeof buffer,
                                                fileName_.Str().c_str());
-    return ShortString(std::string_view(buffer, static_cast<std::size_t>(length)));
+    const int kept = std::min(length, ShortString::MaxLength);
+    if (cut != nullptr) {
+        *cut = length > kept;
+    }
+    return ShortString(std::string_view(buffer, static_cast<std::size_t>(kept)));
 }
 
 void TIniFile::WriteString(const ShortString& section, const ShortString& key,

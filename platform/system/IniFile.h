@@ -11,9 +11,9 @@ public:
     explicit TIniFile(const ShortString& fileName) : fileName_(fileName) {}
 
     // The key's value; the default when the file, the section or the key is missing; at most 255
-    // characters.
+    // characters. A longer value comes back as its first 255, and cut, if given, says so.
     ShortString ReadString(const ShortString& section, const ShortString& key,
-                           const ShortString& defaultValue) const;
+                           const ShortString& defaultValue, bool* cut = nullptr) const;
 
     // Raises PlatformError "Unable to write to %s" with the file's name when the write fails.
     void WriteString(const ShortString& section, const ShortString& key,

@@ -118,15 +118,24 @@ INSTANTIATE_TEST_SUITE_P(
                   Cp1251Literal("; комментарий\r\n[Список]\r\nПуть=C:\\MUSIC\r\n\r\n"
                                 "[DIR]\r\nPhoto=C:\\PHOTO\\\r\nFullNameMPlayer=old.exe\r\n"
                                 "Text=C:\\TEXT\\\r\n\r\n[Фильтр]\r\nСтиль=рок\r\n")},
+        // A value longer than a string holds is used cut, and kept whole in the file, which the
+        // suite's other programs read too.
         StartCase{"ValueOf300Characters", "[DIR]\r\nFullNameMPlayer=" + Long300 + "\r\n",
-                  std::string(250, 'a'),
-                  "[DIR]\r\nFullNameMPlayer=" + std::string(250, 'a') + "\r\n"},
+                  std::string(250, 'a'), "[DIR]\r\nFullNameMPlayer=" + Long300 + "\r\n"},
+        StartCase{"ValueOf256Characters",
+                  "[DIR]\nFullNameMPlayer= " + std::string(256, 'p') + " \n[B]\nb=1",
+                  std::string(255, 'p'),
+                  "[DIR]\nFullNameMPlayer= " + std::string(256, 'p') + " \n[B]\nb=1"},
+        StartCase{"ValueOf255CharactersIsCleaned",
+                  "[DIR]\r\nFullNameMPlayer= " + std::string(255, 'p') + " \r\n",
+                  std::string(255, 'p'),
+                  "[DIR]\r\nFullNameMPlayer=" + std::string(255, 'p') + "\r\n"},
         StartCase{"NulBytes", "\0\0[X]\0\r\n[DIR]\r\nFullNameMPlayer=vlc\0.exe\r\n\0"s, "vlc",
                   "\0\0[X]\0\r\n[DIR]\r\nFullNameMPlayer=vlc\r\n\0"s},
         StartCase{"LineOf100000Characters",
                   "[DIR]\r\nFullNameMPlayer=" + std::string(100000, 'p') + "\r\n[B]\r\nb=1\r\n",
                   std::string(255, 'p'),
-                  "[DIR]\r\nFullNameMPlayer=" + std::string(255, 'p') + "\r\n[B]\r\nb=1\r\n"},
+                  "[DIR]\r\nFullNameMPlayer=" + std::string(100000, 'p') + "\r\n[B]\r\nb=1\r\n"},
         StartCase{"BinaryGarbage", Garbage(), "MPlayer.exe", Garbage() + "\r\n" + Fresh},
         StartCase{"MegabyteOfText", Megabyte(), "C:\\MEDIA\\PLAYER.EXE",
                   [] {
@@ -137,6 +146,14 @@ INSTANTIATE_TEST_SUITE_P(
                       return text;
                   }()}),
     [](const testing::TestParamInfo<StartCase>& info) { return std::string(info.param.Name); });
+
+TEST_F(SettingsTest, ANameChangedAfterALongValueWasReadIsWritten) {
+    WriteFile(file, "[DIR]\r\nFullNameMPlayer=" + Long300 + "\r\n");
+    LoadSettings();
+    PlayerName = "vlc.exe";
+    SaveSettings();
+    EXPECT_EQ(ReadFile(file), "[DIR]\r\nFullNameMPlayer=vlc.exe\r\n");
+}
 
 TEST_F(SettingsTest, SecondStartChangesNothing) {
     WriteFile(file, "[DIR]\nFullNameMPlayer= x.exe\n");
