@@ -55,6 +55,10 @@ std::string LoadLineListFile(const ShortString& dosName) {
 }
 
 void SaveLineListFile(const ShortString& dosName, std::string_view text) {
+    // A file that the list could not load again is not written: the text stays where it is.
+    if (text.size() > MaxTextFileSize) {
+        throw PlatformError(std::string(TooLarge));
+    }
     const auto host = DosToHostPath(dosName.View());
     if (!host) {
         throw PlatformError(FormatMessage1(CannotCreate, dosName.View()));

@@ -17,7 +17,8 @@ constexpr std::size_t MaxTextFileSize = 32758;
 // open file %s" when it cannot be read.
 std::string LoadLineListFile(const ShortString& dosName);
 
-// Writes the text unchanged in place of the file, atomically. Raises PlatformError "Cannot create
-// file %s" when the file or its directory may not be written, and "Stream write error" when the
-// text could not be written whole (a full disk); the old file is then unchanged.
+// Writes the text unchanged in place of the file, atomically. Raises PlatformError "Text greater
+// than 32K" for a text larger than a file that loads, "Cannot create file %s" when the file or its
+// directory may not be written, and "Stream write error" when the text could not be written whole
+// (a full disk); the old file is then unchanged.
 void SaveLineListFile(const ShortString& dosName, std::string_view text);

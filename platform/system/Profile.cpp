@@ -9,6 +9,7 @@
 #include "AtomicFile.h"
 #include "CaseRule.h"
 #include "DosNames.h"
+#include "LineList.h"
 
 // The profile service is our own, not SimpleIni, mINI, minIni, inih, Boost.PropertyTree or
 // QSettings: the suite's other programs write and edit the same kind of file, and a write of one
@@ -36,6 +37,10 @@
 // section at the end of the file, with no blank line before it. Every line written ends with
 // CR LF, and a last line without a line end gets one before anything is written after it. All
 // other bytes, line ends included, stay as they were.
+//
+// A write that would take a file that the settings editor opens (at most MaxTextFileSize bytes)
+// past that size is not made: the program writes its entry on its own at every start, and must
+// not turn the user's file into one that its own editor refuses.
 
 namespace {
 
@@ -314,7 +319,10 @@ int WritePrivateProfileString(const char* section, const char* key, const char* 
         }
         old.clear();
     }
-    return ReplaceFileContent(*host, ProfileWrite(old, section, key, value)) == ReplaceResult::Ok
-               ? 1
-               : 0;
+    const std::string out = ProfileWrite(old, section, key, value);
+    // Not a failure: the file keeps what it held, a text that the editor still opens.
+    if (old.size() <= MaxTextFileSize && out.size() > MaxTextFileSize) {
+        return 1;
+    }
+    return ReplaceFileContent(*host, out) == ReplaceResult::Ok ? 1 : 0;
 }

@@ -19,6 +19,8 @@ int GetPrivateProfileString(const char* section, const char* key, const char* de
 // Sets key=value in section, creating the file, the section and the key as needed. Nonzero on
 // success, 0 when the file or its directory cannot be written, or the file exists but cannot be
 // read (the file is then unchanged). Deleting (a null key or value) is not offered and gives 0.
+// A write that would make a file that the settings editor opens too large for it is left
+// undone, and gives nonzero: the file holds a text that the user can still edit.
 int WritePrivateProfileString(const char* section, const char* key, const char* value,
                               const char* fileName);
 

@@ -155,6 +155,36 @@ TEST_F(SettingsTest, ANameChangedAfterALongValueWasReadIsWritten) {
     EXPECT_EQ(ReadFile(file), "[DIR]\r\nFullNameMPlayer=vlc.exe\r\n");
 }
 
+// The start writes its entry unasked, and never makes a file that the settings editor opens
+// (at most 32,758 bytes) one that it refuses; a file already past the limit is written as ever.
+TEST_F(SettingsTest, TheStartNeverTakesAFilePastTheEditorsLimit) {
+    const auto padded = [](std::string head, std::size_t size, const std::string& tail) {
+        head += "; ";
+        head.append(size - head.size() - tail.size() - 1, 'c');
+        return head + "\n" + tail;
+    };
+    const std::string entry = "[DIR]\nFullNameMPlayer=vlc.exe\n";
+    struct {
+        const char* name;
+        std::string before;
+        std::string after;
+    } const cases[] = {
+        // The entry's line would end in CR LF: one byte more.
+        {"entry at the limit, lone LFs", padded(entry, 32758, ""), padded(entry, 32758, "")},
+        {"entry one under, lone LFs", padded(entry, 32757, ""),
+         padded("[DIR]\nFullNameMPlayer=vlc.exe\r\n", 32758, "")},
+        {"no entry, near the limit", padded("", 32740, ""), padded("", 32740, "")},
+        {"past the limit already", padded(entry, 40000, ""),
+         padded("[DIR]\nFullNameMPlayer=vlc.exe\r\n", 40001, "")},
+    };
+    for (const auto& c : cases) {
+        WriteFile(file, c.before);
+        Start();
+        EXPECT_EQ(ReadFile(file).size(), c.after.size()) << c.name;
+        EXPECT_TRUE(ReadFile(file) == c.after) << c.name;
+    }
+}
+
 TEST_F(SettingsTest, SecondStartChangesNothing) {
     WriteFile(file, "[DIR]\nFullNameMPlayer= x.exe\n");
     Start();

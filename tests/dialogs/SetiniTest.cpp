@@ -362,6 +362,43 @@ private slots:
         }
     }
 
+    // A file of lone LFs opens at the limit, and its text in the box, with CR LF, is larger: OK
+    // then says so, and the box comes back with the edits, to be cut down or abandoned.
+    void okOverTheLimitKeepsTheEditsOpen() {
+        std::string original;
+        while (original.size() < 32758) {
+            original += "x\n";
+        }
+        WriteFile(HostFile(), original);
+
+        SeenBox seen;
+        std::string reopened;
+        watch.Then(When(dialog.get(), [&] {
+            dialog->Memo1->setFocus();
+            dialog->Memo1->moveCursor(QTextCursor::End);
+            QTest::keyClick(dialog->Memo1, Qt::Key_Backspace);
+            watch.Then(CloseBox(seen));
+            watch.Then(When(dialog.get(), [&] {
+                reopened = dialog->Memo1->Text();
+                dialog->Memo1->selectAll();
+                TypeText(dialog->Memo1, QStringLiteral("A=1"));
+                dialog->OKBtn->click();
+            }));
+            dialog->OKBtn->click();
+        }));
+        QVERIFY(EditIniFile(dialog.get()));
+
+        QVERIFY(seen.Shown);
+        QCOMPARE(seen.Text, QStringLiteral("Text greater than 32K."));
+        std::string edited;
+        for (std::size_t line = 0; line < original.size() / 2; ++line) {
+            edited += "x\r\n";
+        }
+        edited.resize(edited.size() - 2); // Backspace took the last line break
+        QCOMPARE(Bytes(reopened), Bytes(edited));
+        QCOMPARE(FileBytes(), QByteArray("A=1"));
+    }
+
     void focusAndTabOrder() {
         QStringList order;
         watch.Then(When(dialog.get(), [&] {
