@@ -7,9 +7,11 @@
 #include <QLabel>
 #include <QLayout>
 #include <QMessageBox>
+#include <QPainter>
 #include <QPushButton>
 #include <QScreen>
 #include <QString>
+#include <QStyle>
 
 #include "ApplicationTitle.h"
 #include "BoxText.h"
@@ -42,6 +44,11 @@ public:
         setWindowTitle(PlainCaption(caption));
         setTextFormat(Qt::PlainText);
         setText(text);
+        label_ = findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+        if (label_ != nullptr) {
+            selectable_ = label_->textInteractionFlags();
+            label_->installEventFilter(this);
+        }
     }
 
 protected:
@@ -63,35 +70,86 @@ protected:
         return handled;
     }
 
+    // Qt's label cannot break a word in the middle: where one is wider than the box, the label's
+    // text is drawn as the label would draw it, but with the breaks put in. The label keeps the
+    // text as it is, for a screen reader and for Ctrl+C.
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched != label_ || event->type() != QEvent::Paint || breakable_.isEmpty()) {
+            return QMessageBox::eventFilter(watched, event);
+        }
+        QPainter painter(label_);
+        label_->style()->drawItemText(&painter, TextArea(), TextFlags(), label_->palette(),
+                                      label_->isEnabled(), breakable_, label_->foregroundRole());
+        return true;
+    }
+
 private:
+    QRect TextArea() const {
+        const int margin = label_->margin();
+        return label_->contentsRect().adjusted(margin, margin, -margin, -margin);
+    }
+
+    int TextFlags() const {
+        return int(QStyle::visualAlignment(label_->layoutDirection(), label_->alignment())) |
+               Qt::TextWordWrap;
+    }
+
     void FitText() {
-        auto* label = findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
-        if (label == nullptr || layout() == nullptr) {
+        if (label_ == nullptr || layout() == nullptr) {
             return;
         }
         const QScreen* shown = screen();
         const int frame = frameGeometry().width() - width();
         const int widest = shown != nullptr ? shown->availableGeometry().width() - frame : 640;
-        const QFontMetrics metrics = label->fontMetrics();
+        const QFontMetrics metrics = label_->fontMetrics();
 
-        label->setWordWrap(false);
+        breakable_.clear();
+        label_->setMinimumHeight(0);
+        label_->setTextInteractionFlags(selectable_);
+        label_->setWordWrap(false);
         layout()->activate();
         const int oneLine = layout()->totalMinimumSize().width();
         int boxWidth = oneLine;
         if (oneLine > widest) {
             const int around = oneLine - TextWidth(metrics, text());
-            label->setWordWrap(true);
-            boxWidth = around + BalancedTextWidth(metrics, text(), widest - around);
+            label_->setWordWrap(true);
+            // A word wider than the box (a path) is broken at the box's edge, as the old box
+            // broke it, so that every character of it is on the screen. The drawn text is then
+            // not the one that the label would select, so it is not selectable.
+            QString breakable = WithBreaksInWideWords(metrics, text(), widest - around);
+            boxWidth = around + BalancedTextWidth(metrics, breakable, widest - around);
+            if (breakable != text()) {
+                breakable_ = std::move(breakable);
+                label_->setTextInteractionFlags(Qt::NoTextInteraction);
+            }
         }
         boxWidth = qMin(qMax(boxWidth, CaptionWidth(caption_)), widest);
         layout()->activate();
-        const int height = layout()->hasHeightForWidth() ? layout()->totalHeightForWidth(boxWidth)
-                                                         : layout()->totalMinimumSize().height();
-        setFixedSize(boxWidth, height);
+        setFixedSize(boxWidth, HeightAt(boxWidth));
+        if (!breakable_.isEmpty()) {
+            // The label's own height is for its text without the breaks; the drawn text takes
+            // the lines it needs at the width the layout gave the label.
+            layout()->activate();
+            const int margins = label_->height() - TextArea().height();
+            const QRect needed = metrics.boundingRect(QRect(0, 0, TextArea().width(), 1 << 20),
+                                                      TextFlags(), breakable_);
+            label_->setMinimumHeight(needed.height() + margins);
+            setFixedSize(boxWidth, HeightAt(boxWidth));
+        }
         QCoreApplication::removePostedEvents(this, QEvent::LayoutRequest);
     }
 
+    int HeightAt(int boxWidth) const {
+        return layout()->hasHeightForWidth() ? layout()->totalHeightForWidth(boxWidth)
+                                             : layout()->totalMinimumSize().height();
+    }
+
     QString caption_;
+    QLabel* label_ = nullptr;
+    Qt::TextInteractionFlags selectable_;
+    // The text with breaks in its wide words, drawn in place of the label's; empty when the
+    // label draws its text itself.
+    QString breakable_;
     bool centred_ = false;
 };
 

@@ -6,6 +6,7 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPainter>
 #include <QScreen>
 #include <QTextLayout>
 #include <QTimer>
@@ -162,4 +163,76 @@ TEST(MessageBoxGuiTest, ABoxIsAsWideAsItsCaptionNeeds) {
     OnNextBox([&](QMessageBox* box) { width = box->width(); });
     ShowErrorBox("Text greater than 32K");
     EXPECT_GE(width, CaptionWidth(Screen(ApplicationTitle().View())));
+}
+
+namespace {
+
+// How much ink a text leaves: the darkness below the background, summed over the picture. A text
+// broken into lines leaves the ink that it leaves on one line, to a part in ten thousand on the
+// offscreen screen; letters cut off leave less.
+double Ink(const QImage& picture, QColor background) {
+    const QImage grey = picture.convertToFormat(QImage::Format_Grayscale8);
+    const int paper = qGray(background.rgb());
+    double ink = 0;
+    for (int y = 0; y < grey.height(); ++y) {
+        const uchar* row = grey.constScanLine(y);
+        for (int x = 0; x < grey.width(); ++x) {
+            ink += qMax(0, paper - int(row[x]));
+        }
+    }
+    return ink;
+}
+
+// The ink of the label's text drawn on one line, unbroken.
+double InkOnOneLine(QLabel* label, const QString& text) {
+    const QFontMetrics metrics(label->font());
+    QImage picture(metrics.horizontalAdvance(text) + 20, metrics.height() + 10,
+                   QImage::Format_RGB32);
+    const QPalette colours = label->palette();
+    picture.fill(colours.color(QPalette::Window));
+    QPainter painter(&picture);
+    painter.setFont(label->font());
+    painter.setPen(colours.color(QPalette::WindowText));
+    painter.drawText(10, 5 + metrics.ascent(), text);
+    painter.end();
+    return Ink(picture, colours.color(QPalette::Window));
+}
+
+} // namespace
+
+// A path is one word without blanks, wider than the screen: the box breaks it at its edge and
+// shows every character, whatever the text's length up to the 255 a string holds.
+TEST(MessageBoxGuiTest, ALongPathIsShownWhole) {
+    for (const int length : {100, 200, 255}) {
+        // The start-failure box's text: its words, the path and the code take 32 characters
+        // beside the path; the longest is cut at 255 characters, as the program cuts it.
+        std::string path = "Z:\\TMP\\";
+        while (path.size() < 260) {
+            path += Cp1251Literal("очень_длинный_каталог\\");
+        }
+        path.resize(length == 255 ? 260 : std::size_t(length - 32));
+        ShortString text = Texts::LaunchError();
+        text.Append(path);
+        text.Append(Texts::LaunchErrorCode());
+        text.Append("2)");
+        ASSERT_EQ(text.Length(), length);
+        double shown = 0;
+        double whole = 1;
+        QRect frame;
+        QRect screen;
+        QRect label;
+        OnNextBox([&](QMessageBox* box) {
+            QLabel* textLabel = TextLabel(box);
+            shown = Ink(textLabel->grab().toImage(), textLabel->palette().color(QPalette::Window));
+            whole = InkOnOneLine(textLabel, Screen(text.View()));
+            frame = box->frameGeometry();
+            screen = box->screen()->availableGeometry();
+            label = QRect(textLabel->mapToGlobal(QPoint(0, 0)), textLabel->size());
+        });
+        MessageDlg(text.View(), TMsgDlgType::mtError);
+        EXPECT_TRUE(screen.contains(frame)) << length << ": box " << frame.x() << "," << frame.y()
+                                            << " " << frame.width() << "x" << frame.height();
+        EXPECT_TRUE(screen.contains(label)) << length;
+        EXPECT_NEAR(shown / whole, 1.0, 0.002) << length << " characters: ink of the box's text";
+    }
 }
