@@ -105,6 +105,7 @@ private:
 
         breakable_.clear();
         label_->setMinimumHeight(0);
+        label_->setMaximumHeight(QWIDGETSIZE_MAX);
         label_->setTextInteractionFlags(selectable_);
         label_->setWordWrap(false);
         layout()->activate();
@@ -127,13 +128,13 @@ private:
         layout()->activate();
         setFixedSize(boxWidth, HeightAt(boxWidth));
         if (!breakable_.isEmpty()) {
-            // The label's own height is for its text without the breaks; the drawn text takes
-            // the lines it needs at the width the layout gave the label.
+            // The label's own height is for its text without the breaks, a word standing out of
+            // its line; the drawn text takes the lines it needs at the label's width.
             layout()->activate();
             const int margins = label_->height() - TextArea().height();
             const QRect needed = metrics.boundingRect(QRect(0, 0, TextArea().width(), 1 << 20),
                                                       TextFlags(), breakable_);
-            label_->setMinimumHeight(needed.height() + margins);
+            label_->setFixedHeight(needed.height() + margins);
             setFixedSize(boxWidth, HeightAt(boxWidth));
         }
         QCoreApplication::removePostedEvents(this, QEvent::LayoutRequest);

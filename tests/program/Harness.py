@@ -270,6 +270,7 @@ class World:
         os.mkdir(self.home, 0o700)
         self.programs = []
         self.xvfb = None
+        self.earlier_xvfbs = []
         self.dpy = None
         self.display_name = None
         self._known_windows = set()
@@ -302,8 +303,9 @@ class World:
         if self.dpy is not None:
             with contextlib.suppress(Exception):
                 self.dpy.close()
-        if self.xvfb is not None:
-            self._end(self.xvfb)
+        for xvfb in [self.xvfb] + self.earlier_xvfbs:
+            if xvfb is not None:
+                self._end(xvfb)
         self._make_removable(self.root)
         shutil.rmtree(self.root, ignore_errors=True)
         if kind is None:
@@ -334,12 +336,21 @@ class World:
                     with contextlib.suppress(OSError):
                         os.chmod(path, 0o700)
 
-    def _start_xvfb(self):
+    def use_screen(self, size):
+        """Moves the world to a new X server whose screen is `size` ("800x600"). The old one
+        runs on until the world ends: the accessibility bus that a session bus started for a
+        program on it lives only as long as its X server."""
+        if self.dpy is not None:
+            self.dpy.close()
+        self.earlier_xvfbs.append(self.xvfb)
+        self._start_xvfb(size)
+
+    def _start_xvfb(self, size="1024x768"):
         reader, writer = os.pipe()
         log = open(os.path.join(self.own, "xvfb.log"), "wb")
         try:
             self.xvfb = subprocess.Popen(
-                ["Xvfb", "-displayfd", str(writer), "-screen", "0", "1024x768x24",
+                ["Xvfb", "-displayfd", str(writer), "-screen", "0", f"{size}x24",
                  "-nolisten", "tcp", "-noreset"],
                 pass_fds=[writer], stdin=subprocess.DEVNULL, stdout=log, stderr=log,
                 start_new_session=True, preexec_fn=_die_with_parent)

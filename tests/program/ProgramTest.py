@@ -731,6 +731,77 @@ def start_failure_text_plain(world):
     world.close_and_expect_exit(program, window)
 
 
+def text_ink(picture, left, top, width, height):
+    """The darkness below the paper (the commonest colour) summed over a rectangle of the
+    screen: a text broken into lines leaves about the ink it leaves on one line, one cut off
+    less."""
+    def grey(rgb):
+        return 0.299 * rgb[0] + 0.587 * rgb[1] + 0.114 * rgb[2]
+
+    greys = [grey(picture.rgb(x, y)) for y in range(top, top + height)
+             for x in range(left, left + width)]
+    paper = max(set(greys), key=greys.count)
+    return sum(max(0.0, paper - g) for g in greys)
+
+
+def long_path_shown_whole(length):
+    """The start-failure box from a program directory whose box text is `length` characters
+    long (255: the text cut there), one run without blanks: on a 1024 × 768 and an 800 × 600
+    screen the box stands in the middle of the screen, its text reads whole and leaves the ink
+    that it leaves on one line on a screen wide enough for one."""
+
+    def test(world):
+        # The text: "ОШИБКА ЗАПУСКА : ", "Z:", the directory, "\Artlist.exe", "  (КодОшибки=2)".
+        size = (230 if length == 255 else length - 46) - len(world.root) - 1
+        name = ("очень_длинный_каталог/" * 20)[:size]
+        name = name[:-1] + "x" if name.endswith("/") else name
+        os.makedirs(os.path.join(world.root, os.path.dirname(name)), exist_ok=True)
+        directory = world.program_dir(name)
+        expected = ("ОШИБКА ЗАПУСКА : Z:" + directory.replace("/", "\\")
+                    + "\\Artlist.exe  (КодОшибки=2)")[:255]
+        check(len(expected) == length, f"a text of {len(expected)} characters, not {length}")
+        inks = {}
+        address = None
+        for screen in ("2400x768", "1024x768", "800x600"):
+            world.use_screen(screen)
+            # One session bus, and with it one accessibility bus, for the whole test: the
+            # reader's end of it is made once for the test process.
+            address = address or start_session_bus(world)
+            env = world.environment(DBUS_SESSION_BUS_ADDRESS=address,
+                                    QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
+            program = world.start(os.path.join(directory, "lorvane"), env=env)
+            window = world.wait_for_main_window(program)
+            choose(world, window, "Работа", "Список  по исполнителям", WORK_ROWS)
+            box = world.wait_for_window(START_FAILURE_CAPTION, program=program)
+            labels = wait_until(lambda: alert_labels(world, address, START_FAILURE_CAPTION))
+            check(labels and len(labels) == 1, f"the box has the labels {labels}")
+            text, (left, top, width, height) = labels[0]
+            check(text == expected, f"the box reads {text!r}, not {expected!r}")
+            time.sleep(0.3)
+            picture = world.screenshot(screen)
+            screen_width, screen_height = (int(v) for v in screen.split("x"))
+            bx, by, bw, bh = box.geometry()
+            print(f"{screen}: box {bw} x {bh} at {bx}, {by}; text {width} x {height}")
+            check(0 <= left and left + width <= screen_width and 0 <= top
+                  and top + height <= screen_height, f"the text stands off the {screen} screen")
+            check(abs(bx + bw / 2 - screen_width / 2) <= 1
+                  and abs(by + bh / 2 - screen_height / 2) <= 1,
+                  f"the box is not in the middle of the {screen} screen")
+            inks[screen] = text_ink(picture, left, top, width, height)
+            box.close_politely()
+            world.wait_gone(box)
+            world.close_and_expect_exit(program, window)
+        whole = inks["2400x768"]
+        print("ink against one line: "
+              + ", ".join(f"{s} {ink / whole:.4f}" for s, ink in inks.items()))
+        for screen in ("1024x768", "800x600"):
+            check(abs(inks[screen] / whole - 1) <= 0.02,
+                  f"on the {screen} screen the text leaves {inks[screen] / whole:.1%} of the ink "
+                  "it leaves on one line: letters are cut off")
+
+    return test
+
+
 # --- program directory, launch and instance lock under a hostile neighbour ------------------
 
 
@@ -1032,6 +1103,9 @@ TESTS = {
     "BoxesCentred": boxes_centred(manager=False),
     "BoxesCentredUnderOpenbox": boxes_centred(manager=True),
     "StartFailureTextPlain": start_failure_text_plain,
+    "LongPathShownWhole100": long_path_shown_whole(100),
+    "LongPathShownWhole200": long_path_shown_whole(200),
+    "LongPathShownWhole255": long_path_shown_whole(255),
     "PlantedBesideRemovedDirectory": planted_beside_removed_directory,
     "CaseSiblingOfProgramDirectory": case_sibling_of_program_directory,
     "OneInstanceWhateverTheEnvironment": one_instance_whatever_the_environment,
