@@ -157,9 +157,14 @@ TEST(SeedPictureGuiFaultTest, EverySeedThatLoadedBeforeStillLoadsTheSame) {
             // A run-length picture cut short is shown as far as it goes, where Qt refused it.
             continue;
         }
+        // Qt's reader showed the fields of a 16-bit picture too dark (white as 248): such a
+        // picture loads, with its colours stretched to 255 (WindowsBitmapTest).
+        const bool sixteenBits = bytes.size() > 29 && bytes[28] == 16 && bytes[29] == 0;
         try {
             const QImage ours = LoadPictureFromFile(dir.Dos() + "S05.BMP");
-            EXPECT_EQ(ours, qt.convertToFormat(ours.format())) << entry.path();
+            if (!sixteenBits) {
+                EXPECT_EQ(ours, qt.convertToFormat(ours.format())) << entry.path();
+            }
             ++loaded;
         } catch (const PlatformError& e) {
             ADD_FAILURE() << entry.path() << ": " << e.what();

@@ -158,6 +158,18 @@ TEST(MessageBoxGuiTest, ABrokenTextLeavesNoLineWithASingleWord) {
     }
 }
 
+// A word alone on its line at the widest width keeps the number of lines at any narrower width,
+// standing out past the line's end: the box is never narrower than such a word.
+TEST(MessageBoxGuiTest, NoLineIsNarrowerThanAWordItHolds) {
+    const QFontMetrics metrics(QApplication::font("QMessageBox"));
+    const QString word = QString::fromUtf8("Звукозаписывающийпроигрыватель");
+    const QString text = QStringLiteral("ab ") + word + QStringLiteral(" cd");
+    const int wordWidth = TextWidth(metrics, word);
+    const int widest = wordWidth + TextWidth(metrics, QStringLiteral("ab")) / 2;
+    EXPECT_GE(BalancedTextWidth(metrics, text, widest), wordWidth);
+    EXPECT_EQ(WithBreaksInWideWords(metrics, text, widest), text);
+}
+
 TEST(MessageBoxGuiTest, ABoxIsAsWideAsItsCaptionNeeds) {
     int width = 0;
     OnNextBox([&](QMessageBox* box) { width = box->width(); });
