@@ -18,7 +18,6 @@
 #include "ErrorGuard.h"
 #include "FormPalette.h"
 #include "Image.h"
-#include "Kernel.h"
 #include "Launch.h"
 #include "MessageDialogs.h"
 #include "Panel.h"
@@ -28,6 +27,7 @@
 #include "SharedState.h"
 #include "TextRoutines.h"
 #include "Texts.h"
+#include "WinExec.h"
 #include "ui_TForm1.h"
 
 TForm1* Form1 = nullptr;

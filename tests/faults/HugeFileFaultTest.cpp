@@ -10,13 +10,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "AtomicFile.h"
 #include "FaultSupport.h"
 #include "LineList.h"
 #include "PlatformError.h"
 #include "Settings.h"
 #include "SharedState.h"
 #include "TempDir.h"
+#include "WholeFile.h"
 
 namespace {
 

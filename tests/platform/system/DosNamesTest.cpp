@@ -1,12 +1,15 @@
 // SPDX-FileCopyrightText: 2026 Lorvane developers
 // SPDX-License-Identifier: MIT
+
 #include "DosNames.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <string>
 
+#include "DosSpelling.h"
 #include "Encoding.h"
+#include "ModuleName.h"
 #include "TempDir.h"
 
 namespace fs = std::filesystem;
