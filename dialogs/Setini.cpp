@@ -11,6 +11,7 @@
 #include "Memo.h"
 #include "MessageDialogs.h"
 #include "PlatformError.h"
+#include "Settings.h"
 #include "SharedState.h"
 #include "TextRoutines.h"
 #include "ui_Setini.h"
@@ -35,7 +36,7 @@ TDlgSetINI::TDlgSetINI() {
 }
 
 bool EditIniFile(TDlgSetINI* Dialog) {
-    const ShortString fileName = ExeDir + "Lorvane.INI";
+    const ShortString fileName = ExeDir + SettingsFileName;
     // A name, shown as it is spelled; the memo's mapping of line breaks is for the file's text.
     Dialog->Edit1->setText(QString::fromStdString(Cp1251ToUtf8(fileName.View())));
     Dialog->Edit1->setCursorPosition(0);

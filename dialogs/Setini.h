@@ -22,7 +22,7 @@ public:
 
 extern TDlgSetINI* DlgSetINI;
 
-// Shows the dialog modally for ExeDir + "Lorvane.INI", the file's current content in the box.
+// Shows the dialog modally for ExeDir + SettingsFileName, the file's current content in the box.
 // True when the user closed it with OK and the text was written back; false when it was closed
 // any other way, the file untouched. A file that cannot be read, or is too large for the box,
 // raises PlatformError and the dialog does not open. When the text cannot be written, the error

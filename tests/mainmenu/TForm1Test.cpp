@@ -35,6 +35,7 @@
 #include "ModalScript.h"
 #include "Panel.h"
 #include "Setini.h"
+#include "Settings.h"
 #include "SharedState.h"
 #include "TempDir.h"
 #include "Texts.h"
@@ -613,12 +614,12 @@ private slots:
             QVERIFY2(IsDirectory(dir_->Path(name)), name);
         }
         QCOMPARE(ReadFile(dir_->Path("MIDI/song.mid")), std::string("MThd"));
-        QVERIFY(IsRegularFile(dir_->Path("Lorvane.INI")));
+        QVERIFY(IsRegularFile(dir_->Path(SettingsFileName)));
     }
 
     void creation_writeProtectedSettings_stopsAfterTheErrorBox() {
-        WriteFile(dir_->Path("Lorvane.INI"), "[DIR]\r\nFullNameMPlayer=MPlayer.exe\r\n");
-        QCOMPARE(chmod(dir_->Path("Lorvane.INI").c_str(), 0444), 0);
+        WriteFile(dir_->Path(SettingsFileName), "[DIR]\r\nFullNameMPlayer=MPlayer.exe\r\n");
+        QCOMPARE(chmod(dir_->Path(SettingsFileName).c_str(), 0444), 0);
         TwoHalves(40, 30).save(QString::fromStdString(dir_->Path("S05.BMP")), "BMP");
         WriteFile(dir_->Path("hello.wav"), Tone(LongGreeting));
 
@@ -630,7 +631,7 @@ private slots:
         QCOMPARE(seen_.Caption, Screen(Texts::ApplicationTitle()));
         QCOMPARE(seen_.Icon, int(QMessageBox::Critical));
         QCOMPARE(seen_.Text,
-                 QStringLiteral("Unable to write to ") + ProgramFile("Lorvane.INI") + '.');
+                 QStringLiteral("Unable to write to ") + ProgramFile(SettingsFileName) + '.');
 
         QCOMPARE(int(CurYear), 0);
         QCOMPARE(int(CurMonth), 0);
