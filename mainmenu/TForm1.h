@@ -58,19 +58,15 @@ public:
     // after the window has been made.
     void FormCreate();
     void FormCloseQuery(QObject* Sender, bool& CanClose);
-    void N6Click(QObject* Sender);
     void N3Click(QObject* Sender);
-    void N4Click(QObject* Sender);
     void INI1Click(QObject* Sender);
     void Timer1Timer(QObject* Sender);
-    void N11Click(QObject* Sender);
-    void N12Click(QObject* Sender);
-    void N13Click(QObject* Sender);
-    void N14Click(QObject* Sender);
-    void N16Click(QObject* Sender);
-    void N18Click(QObject* Sender);
     void Image1MouseDown(QObject* Sender, Qt::MouseButton Button, Qt::KeyboardModifiers Shift,
                          int X, int Y);
+    // The launch commands' handlers, one for each row of LaunchCommands.def.
+#define LAUNCH_COMMAND(Item, Handler, ProgramFile, ShowState) void Handler(QObject* Sender);
+#include "LaunchCommands.def"
+#undef LAUNCH_COMMAND
 
 private:
     std::unique_ptr<Ui::TForm1> ui_;

@@ -22,7 +22,7 @@ from Xlib import X, Xatom
 from Harness import (ABOUT_TITLE, APPLICATION_TITLE, EDITOR_TITLE, STEP_TIMEOUT, Window, check,
                      describe_difference, menu_bar_items, menu_rows, run_tests, snapshot, wait_until,
                      write_bmp)
-from SourceFacts import SETTINGS_FILE
+from SourceFacts import LAUNCH_COMMANDS, SETTINGS_FILE
 from XdndSource import drop_text
 
 FRESH_SETTINGS = b"[DIR]\r\nFullNameMPlayer=MPlayer.exe\r\n"
@@ -31,7 +31,9 @@ DATA_DIRECTORIES = ("MIDI", "PHOTO", "TEXT")
 # The menu bar from left to right, and the visible rows of the two menus that the tests open.
 BAR = {"Работа": 0, "Справочники": 1, "Настройка": 2, "?": 3}
 WORK_ROWS = {"Список  по исполнителям": 0, "Фильтрация": 1, "Выходные формы (принтер,экран)": 2}
+REFERENCE_ROWS = {'"Стили"': 0, '"Темпы"': 1, '"Языки"': 2, '"Вокалы"': 3}
 SETUP_ROWS = {"Список обработчиков": 0, "INI-файл": 1}
+ROWS = {"Работа": WORK_ROWS, "Справочники": REFERENCE_ROWS, "Настройка": SETUP_ROWS}
 
 
 def start_and_show(world, program_dir, faketime=None):
@@ -206,20 +208,24 @@ printf '%s\\n' "$0" "$#" > '{marker}'
 
 
 def sibling_started(world):
-    """"Работа" → "Фильтрация" starts Sieve.exe from the program directory by its full path."""
+    """Each launch command starts its program from the program directory by its full path."""
     directory = world.program_dir()
-    marker = os.path.join(world.root, "sieve-ran")
-    sieve = os.path.join(directory, "Sieve.exe")
-    with open(sieve, "w") as f:
-        f.write(SIBLING.format(marker=marker))
-    os.chmod(sieve, 0o755)
+    started = []
+    for _, _, name in LAUNCH_COMMANDS:
+        path = os.path.join(directory, name)
+        with open(path, "w") as f:
+            f.write(SIBLING.format(marker=os.path.join(world.root, name + ".ran")))
+        os.chmod(path, 0o755)
+        started.append((name, path))
     program, window = start_and_show(world, directory)
     world.screenshot("before")
-    choose(world, window, "Работа", "Фильтрация", WORK_ROWS)
-    check(wait_until(lambda: os.path.exists(marker) and read(marker).count(b"\n") == 2,
-                     timeout=5), "Sieve.exe did not run")
-    lines = read(marker).decode().splitlines()
-    check(lines == [sieve, "0"], f"Sieve.exe was started as {lines}, not by its full path alone")
+    for (menu, caption, _), (name, path) in zip(LAUNCH_COMMANDS, started):
+        marker = os.path.join(world.root, name + ".ran")
+        choose(world, window, menu, caption, ROWS[menu])
+        check(wait_until(lambda: os.path.exists(marker) and read(marker).count(b"\n") == 2,
+                         timeout=5), f"{name} did not run")
+        lines = read(marker).decode().splitlines()
+        check(lines == [path, "0"], f"{name} was started as {lines}, not by its full path alone")
     world.screenshot()
     check(window.viewable() and program.running(), "the main window did not stay")
     check(world.titled("Error") == [], "an error box came up for a program that started")
