@@ -14,7 +14,6 @@
 #include "Settings.h"
 #include "SharedState.h"
 #include "TextRoutines.h"
-#include "ui_Setini.h"
 
 TDlgSetINI* DlgSetINI = nullptr;
 
@@ -23,12 +22,7 @@ TDlgSetINI::TDlgSetINI() {
     // set before they are made, so that none of them measures its text in the toolkit's default
     // face first, which would be loaded for nothing.
     setFont(PlatformFont("MS Sans Serif", -11, true));
-    Ui::TDlgSetINI form;
-    form.setupUi(this);
-    OKBtn = form.OKBtn;
-    CancelBtn = form.CancelBtn;
-    Memo1 = form.Memo1;
-    Edit1 = form.Edit1;
+    setupUi(this);
     setFixedSize(size());
     UseFormPalette(this);
     OKBtn->setFocus();

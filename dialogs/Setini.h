@@ -3,21 +3,13 @@
 #pragma once
 
 #include "Forms.h"
+#include "ui_Setini.h"
 
-class QLineEdit;
-class TBitBtn;
-class TMemo;
-
-// The settings-file editor: the whole of Lorvane.INI as plain text, written back on OK. The
-// fields are filled from the form description when the form is created.
-class TDlgSetINI : public TDialogForm {
+// The settings-file editor: the whole of Lorvane.INI as plain text, written back on OK. Its
+// components are the form description's (Ui::TDlgSetINI), as members.
+class TDlgSetINI : public TDialogForm, public Ui::TDlgSetINI {
 public:
     TDlgSetINI();
-
-    TBitBtn* OKBtn = nullptr;
-    TBitBtn* CancelBtn = nullptr;
-    TMemo* Memo1 = nullptr;
-    QLineEdit* Edit1 = nullptr;
 };
 
 extern TDlgSetINI* DlgSetINI;

@@ -28,7 +28,6 @@
 #include "SharedState.h"
 #include "TextRoutines.h"
 #include "Texts.h"
-#include "ui_TForm1.h"
 
 TForm1* Form1 = nullptr;
 
@@ -61,30 +60,8 @@ void Launch(std::string_view programFile, std::uint16_t showState) {
 
 } // namespace
 
-TForm1::TForm1() : ui_(std::make_unique<Ui::TForm1>()) {
-    ui_->setupUi(this);
-    MainMenu1 = ui_->MainMenu1;
-    N1 = ui_->N1;
-    N2 = ui_->N2;
-    N3 = ui_->N3;
-    N4 = ui_->N4;
-    N5 = ui_->N5;
-    INI1 = ui_->INI1;
-    N6 = ui_->N6;
-    N7 = ui_->N7;
-    N8 = ui_->N8;
-    N9 = ui_->N9;
-    Panel1 = ui_->Panel1;
-    Image1 = ui_->Image1;
-    N10 = ui_->N10;
-    N11 = ui_->N11;
-    N12 = ui_->N12;
-    N13 = ui_->N13;
-    N14 = ui_->N14;
-    N15 = ui_->N15;
-    N16 = ui_->N16;
-    N17 = ui_->N17;
-    N18 = ui_->N18;
+TForm1::TForm1() {
+    setupUi(this);
 
     // The timer is not a widget, so the form description cannot hold it.
     Timer1 = new QTimer(this);
@@ -123,8 +100,6 @@ TForm1::TForm1() : ui_(std::make_unique<Ui::TForm1>()) {
                        Image1MouseDown(Image1, Button, Shift, X, Y);
                    });
 }
-
-TForm1::~TForm1() = default;
 
 void TForm1::FormCreate() {
     // No step catches an error: one that is raised ends the handler where it stands, and the
