@@ -22,7 +22,7 @@ from Xlib import X, Xatom
 from Harness import (ABOUT_TITLE, APPLICATION_TITLE, EDITOR_TITLE, STEP_TIMEOUT, Window, check,
                      describe_difference, menu_bar_items, menu_rows, run_tests, snapshot, wait_until,
                      write_bmp)
-from SourceFacts import LAUNCH_COMMANDS, SETTINGS_FILE
+from SourceFacts import LAUNCH_COMMANDS, MENU_ROWS, SETTINGS_FILE
 from XdndSource import drop_text
 
 FRESH_SETTINGS = b"[DIR]\r\nFullNameMPlayer=MPlayer.exe\r\n"
@@ -31,9 +31,7 @@ DATA_DIRECTORIES = ("MIDI", "PHOTO", "TEXT")
 # The menu bar from left to right, and the visible rows of the two menus that the tests open.
 BAR = {"Работа": 0, "Справочники": 1, "Настройка": 2, "?": 3}
 WORK_ROWS = {"Список  по исполнителям": 0, "Фильтрация": 1, "Выходные формы (принтер,экран)": 2}
-REFERENCE_ROWS = {'"Стили"': 0, '"Темпы"': 1, '"Языки"': 2, '"Вокалы"': 3}
 SETUP_ROWS = {"Список обработчиков": 0, "INI-файл": 1}
-ROWS = {"Работа": WORK_ROWS, "Справочники": REFERENCE_ROWS, "Настройка": SETUP_ROWS}
 
 
 def start_and_show(world, program_dir, faketime=None):
@@ -221,7 +219,7 @@ def sibling_started(world):
     world.screenshot("before")
     for (menu, caption, _), (name, path) in zip(LAUNCH_COMMANDS, started):
         marker = os.path.join(world.root, name + ".ran")
-        choose(world, window, menu, caption, ROWS[menu])
+        choose(world, window, menu, caption, MENU_ROWS[menu])
         check(wait_until(lambda: os.path.exists(marker) and read(marker).count(b"\n") == 2,
                          timeout=5), f"{name} did not run")
         lines = read(marker).decode().splitlines()
