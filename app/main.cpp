@@ -3,24 +3,23 @@
 #include <QApplication>
 #include <QIcon>
 #include <QPixmap>
+#include <cstddef>
 #include <cstdio>
 
 #include "About.h"
 #include "Application.h"
 #include "BuiltInImage.h"
 #include "ErrorGuard.h"
-#include "Kernel.h"
+#include "InstanceLock.h"
+#include "ModuleName.h"
 #include "PlatformError.h"
+#include "ProgramFiles.h"
 #include "Setini.h"
 #include "SharedState.h"
 #include "TForm1.h"
 #include "Texts.h"
 
 namespace {
-
-// The longest file name that the program appends to its directory ("RefTongue.exe"); a longer
-// directory would have its file names cut and name other files.
-constexpr int LongestFileName = 13;
 
 // The directory part of a full name: up to and including the last backslash or colon.
 ShortString DirectoryOf(const ShortString& fullName) {
@@ -46,7 +45,9 @@ int main(int argc, char** argv) {
     TApplication application(argc, argv);
     try {
         ExeDir = DirectoryOf(ShortString(GetModuleFileName()));
-        if (ExeDir.Length() + LongestFileName > ShortString::MaxLength) {
+        // A longer directory would have its file names cut, and name other files.
+        if (static_cast<std::size_t>(ExeDir.Length()) + LongestFileName() >
+            static_cast<std::size_t>(ShortString::MaxLength)) {
             throw PlatformError(TooLongMessage());
         }
     } catch (const PlatformError& e) {

@@ -19,7 +19,7 @@
 #include <unistd.h>
 #include <vector>
 
-#include "DosNames.h"
+#include "DosSpelling.h"
 #include "Launch.h"
 #include "Sound.h"
 

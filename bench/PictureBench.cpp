@@ -11,7 +11,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "DosNames.h"
+#include "DosSpelling.h"
 #include "Picture.h"
 
 // The day picture's load at the size it is shown, 425 × 250, from 24-bit bitmaps of the shown

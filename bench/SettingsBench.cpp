@@ -11,9 +11,10 @@
 #include <unistd.h>
 
 #include "AtomicFile.h"
-#include "DosNames.h"
+#include "DosSpelling.h"
 #include "Settings.h"
 #include "SharedState.h"
+#include "WholeFile.h"
 
 // One start's work on the settings file, LoadSettings and SaveSettings, on files of realistic
 // and of absurd size, beside the floor of copying the same file with cp. "Clean" is every start

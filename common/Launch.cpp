@@ -2,11 +2,11 @@
 // SPDX-License-Identifier: MIT
 #include "Launch.h"
 
-#include "Kernel.h"
 #include "MessageDialogs.h"
 #include "Sound.h"
 #include "TextRoutines.h"
 #include "Texts.h"
+#include "WinExec.h"
 
 bool RunProgram(bool Report, const ShortString& CommandLine, std::uint16_t ShowMode) {
     bool Result = true;

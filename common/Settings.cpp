@@ -9,7 +9,6 @@
 #include "TextRoutines.h"
 
 namespace {
-constexpr const char* SettingsFileName = "Lorvane.INI";
 constexpr const char* PlayerSection = "DIR";
 constexpr const char* PlayerKey = "FullNameMPlayer";
 constexpr const char* DefaultPlayerName = "MPlayer.exe";

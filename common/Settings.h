@@ -2,7 +2,10 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-// The settings file ExeDir + "Lorvane.INI": the media player entry, read with its default and
+// The settings file's name in the program directory; the editor opens the same file.
+inline constexpr const char* SettingsFileName = "Lorvane.INI";
+
+// The settings file ExeDir + SettingsFileName: the media player entry, read with its default and
 // written straight back, and DataDir settled from ExeDir.
 void LoadSettings();
 

@@ -12,7 +12,6 @@
 #include "Panel.h"
 #include "ScreenText.h"
 #include "Texts.h"
-#include "ui_About.h"
 
 TAboutBox* AboutBox = nullptr;
 
@@ -25,17 +24,7 @@ TAboutBox::TAboutBox() {
     // the form description gives it, measure it in a font they will keep instead of first loading
     // the toolkit's default face (Label1 takes the window's font through Panel1).
     setFont(PlatformFont("System", -13, true));
-    Ui::TAboutBox form;
-    form.setupUi(this);
-    Panel1 = form.Panel1;
-    OKButton = form.OKButton;
-    ProgramIcon = form.ProgramIcon;
-    ProductName = form.ProductName;
-    Version = form.Version;
-    Copyright = form.Copyright;
-    Comments = form.Comments;
-    Label1 = form.Label1;
-    Label2 = form.Label2;
+    setupUi(this);
     setFixedSize(size());
     UseFormPalette(this);
 

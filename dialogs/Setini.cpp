@@ -11,9 +11,9 @@
 #include "Memo.h"
 #include "MessageDialogs.h"
 #include "PlatformError.h"
+#include "Settings.h"
 #include "SharedState.h"
 #include "TextRoutines.h"
-#include "ui_Setini.h"
 
 TDlgSetINI* DlgSetINI = nullptr;
 
@@ -22,12 +22,7 @@ TDlgSetINI::TDlgSetINI() {
     // set before they are made, so that none of them measures its text in the toolkit's default
     // face first, which would be loaded for nothing.
     setFont(PlatformFont("MS Sans Serif", -11, true));
-    Ui::TDlgSetINI form;
-    form.setupUi(this);
-    OKBtn = form.OKBtn;
-    CancelBtn = form.CancelBtn;
-    Memo1 = form.Memo1;
-    Edit1 = form.Edit1;
+    setupUi(this);
     setFixedSize(size());
     UseFormPalette(this);
     OKBtn->setFocus();
@@ -35,7 +30,7 @@ TDlgSetINI::TDlgSetINI() {
 }
 
 bool EditIniFile(TDlgSetINI* Dialog) {
-    const ShortString fileName = ExeDir + "Lorvane.INI";
+    const ShortString fileName = ExeDir + SettingsFileName;
     // A name, shown as it is spelled; the memo's mapping of line breaks is for the file's text.
     Dialog->Edit1->setText(QString::fromStdString(Cp1251ToUtf8(fileName.View())));
     Dialog->Edit1->setCursorPosition(0);

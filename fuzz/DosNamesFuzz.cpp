@@ -14,8 +14,9 @@
 #include <vector>
 
 #include "CaseRule.h"
-#include "DosNames.h"
+#include "DosSpelling.h"
 #include "Encoding.h"
+#include "ModuleName.h"
 
 namespace {
 

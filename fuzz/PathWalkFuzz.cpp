@@ -17,7 +17,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "DosNames.h"
+#include "DosSpelling.h"
+#include "ModuleName.h"
 #include "TextRoutines.h"
 
 namespace {

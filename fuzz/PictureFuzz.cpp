@@ -13,7 +13,7 @@
 #include <string>
 #include <unistd.h>
 
-#include "DosNames.h"
+#include "DosSpelling.h"
 #include "Marks.h"
 #include "Picture.h"
 #include "PlatformError.h"

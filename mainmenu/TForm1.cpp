@@ -18,17 +18,16 @@
 #include "ErrorGuard.h"
 #include "FormPalette.h"
 #include "Image.h"
-#include "Kernel.h"
 #include "Launch.h"
 #include "MessageDialogs.h"
 #include "Panel.h"
 #include "Picture.h"
+#include "ProgramFiles.h"
 #include "Setini.h"
 #include "Settings.h"
 #include "SharedState.h"
 #include "TextRoutines.h"
 #include "Texts.h"
-#include "ui_TForm1.h"
 
 TForm1* Form1 = nullptr;
 
@@ -54,36 +53,15 @@ ShortString InDataDir(std::string_view directory) {
     return path;
 }
 
-void Launch(std::string_view programFile) {
-    RunProgram(true, InExeDir(programFile), SW_SHOWMAXIMIZED);
+// A launch command's one step; its start failure is reported, and nothing else happens.
+void Launch(std::string_view programFile, std::uint16_t showState) {
+    RunProgram(true, InExeDir(programFile), showState);
 }
 
 } // namespace
 
-TForm1::TForm1() : ui_(std::make_unique<Ui::TForm1>()) {
-    ui_->setupUi(this);
-    MainMenu1 = ui_->MainMenu1;
-    N1 = ui_->N1;
-    N2 = ui_->N2;
-    N3 = ui_->N3;
-    N4 = ui_->N4;
-    N5 = ui_->N5;
-    INI1 = ui_->INI1;
-    N6 = ui_->N6;
-    N7 = ui_->N7;
-    N8 = ui_->N8;
-    N9 = ui_->N9;
-    Panel1 = ui_->Panel1;
-    Image1 = ui_->Image1;
-    N10 = ui_->N10;
-    N11 = ui_->N11;
-    N12 = ui_->N12;
-    N13 = ui_->N13;
-    N14 = ui_->N14;
-    N15 = ui_->N15;
-    N16 = ui_->N16;
-    N17 = ui_->N17;
-    N18 = ui_->N18;
+TForm1::TForm1() {
+    setupUi(this);
 
     // The timer is not a widget, so the form description cannot hold it.
     Timer1 = new QTimer(this);
@@ -109,25 +87,19 @@ TForm1::TForm1() : ui_(std::make_unique<Ui::TForm1>()) {
     layout()->setSizeConstraint(QLayout::SetFixedSize);
 
     OnCloseQuery = [this](QObject* Sender, bool& CanClose) { FormCloseQuery(Sender, CanClose); };
-    ConnectGuarded(N6, &QAction::triggered, this, [this](bool) { N6Click(N6); });
     ConnectGuarded(N3, &QAction::triggered, this, [this](bool) { N3Click(N3); });
-    ConnectGuarded(N4, &QAction::triggered, this, [this](bool) { N4Click(N4); });
     ConnectGuarded(INI1, &QAction::triggered, this, [this](bool) { INI1Click(INI1); });
     // The timer's signal carries Qt's private tag argument, which the handler has no use for.
     ConnectGuarded(Timer1, &QTimer::timeout, this, [this](auto&&...) { Timer1Timer(Timer1); });
-    ConnectGuarded(N11, &QAction::triggered, this, [this](bool) { N11Click(N11); });
-    ConnectGuarded(N12, &QAction::triggered, this, [this](bool) { N12Click(N12); });
-    ConnectGuarded(N13, &QAction::triggered, this, [this](bool) { N13Click(N13); });
-    ConnectGuarded(N14, &QAction::triggered, this, [this](bool) { N14Click(N14); });
-    ConnectGuarded(N16, &QAction::triggered, this, [this](bool) { N16Click(N16); });
-    ConnectGuarded(N18, &QAction::triggered, this, [this](bool) { N18Click(N18); });
+#define LAUNCH_COMMAND(Item, Handler, ProgramFile, ShowState)                                      \
+    ConnectGuarded(Item, &QAction::triggered, this, [this](bool) { Handler(Item); });
+#include "LaunchCommands.def"
+#undef LAUNCH_COMMAND
     ConnectGuarded(Image1, &TImage::MouseDown, this,
                    [this](Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y) {
                        Image1MouseDown(Image1, Button, Shift, X, Y);
                    });
 }
-
-TForm1::~TForm1() = default;
 
 void TForm1::FormCreate() {
     // No step catches an error: one that is raised ends the handler where it stands, and the
@@ -149,7 +121,7 @@ void TForm1::FormCreate() {
     if (CurDay < 10) {
         PicturePath = ShortString("0") + PicturePath;
     }
-    PicturePath = InExeDir("S") + PicturePath + std::string_view(".BMP");
+    PicturePath = InExeDir(DayPicturePrefix) + PicturePath + DayPictureExtension;
 
     // The 26th belongs to the built-in picture, except in November.
     const bool builtInDay = CurDay == 26 && CurMonth != 11;
@@ -161,30 +133,22 @@ void TForm1::FormCreate() {
         Application->ProcessMessages();
     }
 
-    PlaySoundFile(InExeDir("hello.wav"));
+    PlaySoundFile(InExeDir(GreetingSound));
     Timer1->start();
 }
 
 void TForm1::FormCloseQuery(QObject* /*Sender*/, bool& CanClose) {
     CanClose = true;
-    PlaySoundFile(InExeDir("goodby.wav"));
-}
-
-void TForm1::N6Click(QObject* /*Sender*/) {
-    Launch("Artlist.exe");
+    PlaySoundFile(InExeDir(FarewellSound));
 }
 
 void TForm1::N3Click(QObject* /*Sender*/) {
-    PlaySoundFile(InExeDir("Yes1.wav"));
+    PlaySoundFile(InExeDir(AboutSound));
     AboutBox->ShowModal();
 }
 
-void TForm1::N4Click(QObject* /*Sender*/) {
-    Launch("Handlers.exe");
-}
-
 void TForm1::INI1Click(QObject* /*Sender*/) {
-    PlaySoundFile(InExeDir("Auto1.wav"));
+    PlaySoundFile(InExeDir(EditorSound));
     EditIniFile(DlgSetINI);
 }
 
@@ -198,34 +162,17 @@ void TForm1::Timer1Timer(QObject* /*Sender*/) {
     }
 }
 
-void TForm1::N11Click(QObject* /*Sender*/) {
-    Launch("RefGenre.exe");
-}
-
-void TForm1::N12Click(QObject* /*Sender*/) {
-    Launch("RefPace.exe");
-}
-
-void TForm1::N13Click(QObject* /*Sender*/) {
-    Launch("RefTongue.exe");
-}
-
-void TForm1::N14Click(QObject* /*Sender*/) {
-    Launch("RefSinger.exe");
-}
-
-void TForm1::N16Click(QObject* /*Sender*/) {
-    Launch("Sieve.exe");
-}
-
-void TForm1::N18Click(QObject* /*Sender*/) {
-    Launch("Printout.exe");
-}
+#define LAUNCH_COMMAND(Item, Handler, ProgramFile, ShowState)                                      \
+    void TForm1::Handler(QObject* /*Sender*/) {                                                    \
+        Launch(ProgramFile, ShowState);                                                            \
+    }
+#include "LaunchCommands.def"
+#undef LAUNCH_COMMAND
 
 void TForm1::Image1MouseDown(QObject* /*Sender*/, Qt::MouseButton Button,
                              Qt::KeyboardModifiers Shift, int /*X*/, int /*Y*/) {
     if (Shift.testFlag(Qt::ControlModifier) || Button == Qt::RightButton) {
-        PlaySoundFile(InExeDir("Im1.wav"));
+        PlaySoundFile(InExeDir(CopyrightSound));
         MessageDlg(Texts::CopyrightNotice().View(), TMsgDlgType::mtInformation, 0);
     }
 }

@@ -3,11 +3,15 @@
 # SPDX-License-Identifier: MIT
 """Fails when an #include breaks the layering of the program's code.
 
-Two rules, over every C++ source and header of the program's folders:
+Three rules, over every C++ source and header of the program's folders:
 - a unit (X.h with X.cpp) includes headers of its own layer or of layers below it only:
   platform/system < platform/sound < platform/widgets < common < dialogs < mainmenu < app;
   and platform/system and common include no Qt, SDL or POSIX header of their own;
-- no circle of includes between units, inside a layer as well.
+- no circle of includes between units, inside a layer as well;
+- every header X.h has its source X.cpp beside it. A header that declares what other sources
+  define hides a call circle: two sources that call each other through it include nothing of each
+  other's, so the circle shows in no include. With one header per source, a call is an include
+  of the callee's own header, and the circle above catches it.
 The build enforces much of the first rule through each library's include path; this check also
 catches what a system include path lets through (<SDL2/SDL.h>, a POSIX header in common/).
 """
@@ -39,6 +43,11 @@ def main() -> int:
                 header_unit[path.name] = unit
 
     problems = []
+    for unit, (index, files) in units.items():
+        names = {path.suffix for path in files}
+        if ".h" in names and ".cpp" not in names:
+            problems.append(f"{unit}.h: a header without its source {pathlib.PurePath(unit).name}.cpp"
+                            " (declare each function in the header of the source that defines it)")
     edges = {unit: set() for unit in units}
     for unit, (index, files) in units.items():
         layer = LAYERS[index]

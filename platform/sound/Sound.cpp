@@ -15,8 +15,8 @@
 #include <thread>
 #include <vector>
 
-#include "AtomicFile.h"
-#include "DosNames.h"
+#include "ModuleName.h"
+#include "WholeFile.h"
 
 namespace {
 

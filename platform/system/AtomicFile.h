@@ -2,7 +2,6 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -22,19 +21,3 @@ enum class ReplaceResult {
 // its target takes the new content, but only a link of the running user's or root's: any other
 // is refused as not writable. The file's extended attributes (ACLs among them) are kept.
 ReplaceResult ReplaceFileContent(const std::string& hostPath, std::string_view bytes);
-
-// The largest file read whole: the settings file. Windows' own profile service of the time read
-// at most 64 KB and the editor takes at most 32 KB, so no settings file of the suite's comes near
-// 16 MiB, which still reads and rewrites a file of long lines in a few milliseconds, and keeps a
-// planted file of gigabytes (a sparse one costs no disk) from taking the start's memory and time.
-constexpr std::size_t MaxWholeFileBytes = 16 * 1024 * 1024;
-
-// Opens a regular file for reading: a descriptor, or -1 with errno set (EISDIR for a directory,
-// EINVAL for anything else that is no regular file). Non-blocking, so that a pipe put in the
-// file's place cannot hang the open; only a regular file has an end to read to.
-int OpenRegularFile(const std::string& hostPath);
-
-// Reads a whole file of at most maxBytes. False when it cannot be opened or read, or is larger
-// (errno tells why: EFBIG for a file too large).
-bool ReadWholeFile(const std::string& hostPath, std::string& bytes,
-                   std::size_t maxBytes = MaxWholeFileBytes);

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "CaseRule.h"
+#include "DosSpelling.h"
 #include "Encoding.h"
-#include "Kernel.h"
 
 namespace {
 
@@ -55,24 +55,6 @@ std::optional<std::string> FindByCaseRule(const std::string& hostDir, std::strin
         }
     }
     return best;
-}
-
-// Hands each component of a host path to visit, in order; repeated slashes mean one to the host.
-// False as soon as visit refuses one.
-template <typename Visit> bool ForEachHostComponent(std::string_view path, Visit visit) {
-    while (!path.empty()) {
-        const auto start = path.find_first_not_of('/');
-        if (start == std::string_view::npos) {
-            break;
-        }
-        path.remove_prefix(start);
-        const auto length = std::min(path.find('/'), path.size());
-        if (!visit(path.substr(0, length))) {
-            return false;
-        }
-        path.remove_prefix(length);
-    }
-    return true;
 }
 
 // One component of the program directory's host path, with its DOS spelling.
@@ -169,39 +151,7 @@ std::optional<std::string> MapToHost(std::string_view dosName,
 
 } // namespace
 
-std::optional<std::string> DosToHostPath(std::string_view dosName) {
-    // Fixed at the first call, as ExeDir is: names keep reaching the directory the program was
-    // started from.
-    static const std::vector<AnchorPart> programDirectory = AnchorOf(ProgramHostDirectory());
-    return MapToHost(dosName, programDirectory);
-}
-
 std::optional<std::string> DosToHostPath(std::string_view dosName,
                                          std::string_view programDirectory) {
     return MapToHost(dosName, AnchorOf(programDirectory));
-}
-
-std::optional<std::string> HostToDosPath(std::string_view hostPath) {
-    if (hostPath.empty() || hostPath.front() != '/' ||
-        hostPath.find('\0') != std::string_view::npos) {
-        return std::nullopt;
-    }
-    std::string dos = "Z:";
-    // A backslash inside a host name would split it in two for the program's path walks.
-    const bool spelled = ForEachHostComponent(hostPath, [&dos](std::string_view host) {
-        const auto name = Utf8ToCp1251(host);
-        if (!name || name->find('\\') != std::string::npos) {
-            return false;
-        }
-        dos += '\\';
-        dos += *name;
-        return true;
-    });
-    if (!spelled) {
-        return std::nullopt;
-    }
-    if (hostPath.back() == '/') {
-        dos += '\\';
-    }
-    return dos;
 }

@@ -12,25 +12,15 @@
 
 // Turns a full DOS name into a host path (UTF-8). Z: (either case) becomes "/", and the
 // backslash (or the forward slash, which DOS also took) becomes "/"; a trailing separator stays a
-// trailing "/". The leading components that match the program directory's (ProgramHostDirectory())
-// by the system's upper-case rule take exactly its host entries, whatever else the host holds and
-// whether or not the directory still exists: the program's names (ExeDir, the upper-cased DataDir
-// and every file name built on them) always reach the program directory. Each later component
-// takes the host entry of exactly that name, else the entry that matches it by the system's
-// upper-case rule on the Windows-1251 forms (the lowest host name when several do; host names
-// that Windows-1251 cannot spell never match), else the component as written (for creation). Empty
-// components and "." stay as they are; ".." is kept for the host to resolve. Empty when the name
-// has no drive Z:, is relative (also "Z:NAME"), or holds a NUL byte or the code 0x98, which has no
-// character and so no faithful host name.
-std::optional<std::string> DosToHostPath(std::string_view dosName);
-
-// The same with the program directory's host path given.
+// trailing "/". The leading components that match the program directory's (programDirectory, a host
+// path) by the system's upper-case rule take exactly its host entries, whatever else the host holds
+// and whether or not the directory still exists: the program's names (ExeDir, the upper-cased
+// DataDir and every file name built on them) always reach the program directory. Each later
+// component takes the host entry of exactly that name, else the entry that matches it by the
+// system's upper-case rule on the Windows-1251 forms (the lowest host name when several do; host
+// names that Windows-1251 cannot spell never match), else the component as written (for creation).
+// Empty components and "." stay as they are; ".." is kept for the host to resolve. Empty when the
+// name has no drive Z:, is relative (also "Z:NAME"), or holds a NUL byte or the code 0x98, which
+// has no character and so no faithful host name.
 std::optional<std::string> DosToHostPath(std::string_view dosName,
                                          std::string_view programDirectory);
-
-// Turns an absolute host path (UTF-8) into a DOS name: "/" becomes "Z:\", repeated slashes count
-// as one, and a trailing "/" gives a trailing backslash. Empty when the path is not absolute,
-// holds a NUL byte, or a component holds a character that Windows-1251 cannot spell, a backslash,
-// or is not valid UTF-8. The result is not cut at 255 characters; callers that keep it in a
-// ShortString check its length.
-std::optional<std::string> HostToDosPath(std::string_view hostPath);

@@ -6,7 +6,7 @@
 #include <ctime>
 #include <sys/stat.h>
 
-#include "DosNames.h"
+#include "ModuleName.h"
 
 namespace {
 

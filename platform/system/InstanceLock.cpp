@@ -1,5 +1,7 @@
 // SPDX-FileCopyrightText: 2026 Lorvane developers
 // SPDX-License-Identifier: MIT
+#include "InstanceLock.h"
+
 #include <cerrno>
 #include <fcntl.h>
 #include <linux/openat2.h>
@@ -8,7 +10,7 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
-#include "Kernel.h"
+#include "ModuleName.h"
 #include "PlatformError.h"
 
 // The old system handed a starting task the handle of a running instance of the same module. Here

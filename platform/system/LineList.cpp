@@ -5,8 +5,9 @@
 #include <cerrno>
 
 #include "AtomicFile.h"
-#include "DosNames.h"
+#include "ModuleName.h"
 #include "PlatformError.h"
+#include "WholeFile.h"
 
 namespace {
 

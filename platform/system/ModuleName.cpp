@@ -1,5 +1,7 @@
 // SPDX-FileCopyrightText: 2026 Lorvane developers
 // SPDX-License-Identifier: MIT
+#include "ModuleName.h"
+
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
@@ -9,8 +11,8 @@
 #include <unistd.h>
 
 #include "DosNames.h"
+#include "DosSpelling.h"
 #include "Encoding.h"
-#include "Kernel.h"
 #include "PlatformError.h"
 #include "ProgramDirectory.h"
 
@@ -127,4 +129,8 @@ std::string GetModuleFileName() {
         throw PlatformError(TooLongMessage());
     }
     return *dos;
+}
+
+std::optional<std::string> DosToHostPath(std::string_view dosName) {
+    return DosToHostPath(dosName, ProgramHostDirectory());
 }

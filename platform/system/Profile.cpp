@@ -8,8 +8,9 @@
 
 #include "AtomicFile.h"
 #include "CaseRule.h"
-#include "DosNames.h"
 #include "LineList.h"
+#include "ModuleName.h"
+#include "WholeFile.h"
 
 // The profile service is our own, not SimpleIni, mINI, minIni, inih, Boost.PropertyTree or
 // QSettings: the suite's other programs write and edit the same kind of file, and a write of one

@@ -1,5 +1,7 @@
 // SPDX-FileCopyrightText: 2026 Lorvane developers
 // SPDX-License-Identifier: MIT
+#include "WinExec.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
@@ -20,9 +22,8 @@
 #include <unistd.h>
 #include <vector>
 
-#include "DosNames.h"
 #include "Encoding.h"
-#include "Kernel.h"
+#include "ModuleName.h"
 
 extern char** environ;
 

@@ -17,7 +17,7 @@
 #include "BoxText.h"
 #include "Centring.h"
 #include "Encoding.h"
-#include "Kernel.h"
+#include "ModuleName.h"
 
 namespace {
 

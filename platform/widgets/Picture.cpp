@@ -5,10 +5,10 @@
 #include <optional>
 #include <unistd.h>
 
-#include "AtomicFile.h"
 #include "CaseRule.h"
-#include "DosNames.h"
+#include "ModuleName.h"
 #include "PlatformError.h"
+#include "WholeFile.h"
 #include "WindowsBitmap.h"
 
 namespace {

@@ -10,11 +10,11 @@
 #include <sys/stat.h>
 
 #include "Encoding.h"
-#include "Kernel.h"
 #include "Launch.h"
 #include "ModalScript.h"
 #include "Sound.h"
 #include "TempDir.h"
+#include "WinExec.h"
 
 namespace {
 

@@ -38,11 +38,11 @@ protected:
     }
 
     std::string ExpectedError() const {
-        return "Unable to write to " + dir.Dos().Str() + "Lorvane.INI";
+        return "Unable to write to " + dir.Dos().Str() + SettingsFileName;
     }
 
     TempDir dir;
-    std::string file = dir.Path("Lorvane.INI");
+    std::string file = dir.Path(SettingsFileName);
 };
 
 struct StartCase {
@@ -274,7 +274,8 @@ TEST_F(SettingsTest, UnwritablePlacesRaiseWithoutCreatingOrLosingAnything) {
         SaveSettings();
         ADD_FAILURE() << "a write to drive C: succeeded";
     } catch (const PlatformError& error) {
-        EXPECT_EQ(std::string(error.what()), "Unable to write to C:\\APPS\\Lorvane.INI");
+        EXPECT_EQ(std::string(error.what()),
+                  std::string("Unable to write to C:\\APPS\\") + SettingsFileName);
     }
 }
 

@@ -27,6 +27,7 @@
 #include "MessageDialogs.h"
 #include "ModalScript.h"
 #include "ScreenText.h"
+#include "Settings.h"
 #include "SharedState.h"
 #include "Sound.h"
 #include "TempDir.h"
@@ -70,8 +71,8 @@ private:
     std::unique_ptr<TDlgSetINI> dialog;
     ModalScript watch;
 
-    std::string HostFile() const { return dir->Path("Lorvane.INI"); }
-    ShortString DosFile() const { return dir->Dos() + "Lorvane.INI"; }
+    std::string HostFile() const { return dir->Path(SettingsFileName); }
+    ShortString DosFile() const { return dir->Dos() + SettingsFileName; }
     QByteArray FileBytes() const { return Bytes(ReadFile(HostFile())); }
 
 private slots:
@@ -293,7 +294,7 @@ private slots:
             dialog->OKBtn->click();
         }));
         QVERIFY(EditIniFile(dialog.get()));
-        QCOMPARE(name, Screen(ExeDir + "Lorvane.INI"));
+        QCOMPARE(name, Screen(ExeDir + SettingsFileName));
         QVERIFY(empty);
         QVERIFY(IsRegularFile(HostFile()));
         QCOMPARE(FileBytes(), written);
@@ -309,7 +310,7 @@ private slots:
             dialog->CancelBtn->click();
         }));
         QVERIFY(!EditIniFile(dialog.get()));
-        QCOMPARE(name, QString::fromStdString(Cp1251ToUtf8((ExeDir + "Lorvane.INI").View())));
+        QCOMPARE(name, QString::fromStdString(Cp1251ToUtf8((ExeDir + SettingsFileName).View())));
     }
 
     void failedSaveReopensWithTheEdits_data() {

@@ -23,11 +23,12 @@
 #include "LineList.h"
 #include "PlatformError.h"
 #include "Profile.h"
+#include "Settings.h"
 #include "TempDir.h"
 
 namespace {
 
-const std::string Ini = "Lorvane.INI";
+const std::string Ini = SettingsFileName;
 
 std::string SettingsOfSize(std::size_t size) {
     std::string file = "[DIR]\r\nFullNameMPlayer=MPlayer.exe\r\n[Other]\r\n";

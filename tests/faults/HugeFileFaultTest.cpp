@@ -10,13 +10,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "AtomicFile.h"
 #include "FaultSupport.h"
 #include "LineList.h"
 #include "PlatformError.h"
 #include "Settings.h"
 #include "SharedState.h"
 #include "TempDir.h"
+#include "WholeFile.h"
 
 namespace {
 
@@ -28,7 +28,7 @@ std::uint64_t SizeOf(const std::string& path) {
 class HugeFileFaultTest : public testing::TestWithParam<std::uint64_t> {
 protected:
     TempDir dir;
-    std::string file = dir.Path("Lorvane.INI");
+    std::string file = dir.Path(SettingsFileName);
 
     void SetUp() override {
         ExeDir = dir.Dos();
@@ -42,12 +42,12 @@ TEST_P(HugeFileFaultTest, SettingsFileReadsAsMissingAndIsNotWritten) {
     LoadSettings();
     EXPECT_TRUE(PlayerName == "MPlayer.exe");
     EXPECT_EQ(ErrorOf([] { SaveSettings(); }),
-              "Unable to write to " + (dir.Dos() + "Lorvane.INI").Str());
+              "Unable to write to " + (dir.Dos() + SettingsFileName).Str());
     EXPECT_EQ(SizeOf(file), GetParam());
 }
 
 TEST_P(HugeFileFaultTest, EditorRefusesItAsTooLarge) {
-    EXPECT_EQ(ErrorOf([&] { LoadLineListFile(dir.Dos() + "Lorvane.INI"); }),
+    EXPECT_EQ(ErrorOf([&] { LoadLineListFile(dir.Dos() + SettingsFileName); }),
               "Text greater than 32K");
 }
 
@@ -61,7 +61,7 @@ INSTANTIATE_TEST_SUITE_P(Sizes, HugeFileFaultTest,
 TEST(HugeFileBoundFaultTest, SettingsFileAtTheBoundIsRead) {
     TempDir dir;
     ExeDir = dir.Dos();
-    const std::string file = dir.Path("Lorvane.INI");
+    const std::string file = dir.Path(SettingsFileName);
     std::string bytes = "[DIR]\r\nFullNameMPlayer=Other.exe\r\n";
     bytes.resize(MaxWholeFileBytes - 40, ';');
     WriteFile(file, bytes + "\r\n");

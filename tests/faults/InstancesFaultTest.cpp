@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "FaultSupport.h"
+#include "Settings.h"
 #include "TempDir.h"
 
 extern char** environ;
@@ -170,7 +171,7 @@ Snapshot Take(const TempDir& dir) {
 }
 
 bool Settled(const TempDir& dir) {
-    return IsRegularFile(dir.Path("Lorvane.INI")) && IsDirectory(dir.Path("MIDI")) &&
+    return IsRegularFile(dir.Path(SettingsFileName)) && IsDirectory(dir.Path("MIDI")) &&
            IsDirectory(dir.Path("PHOTO")) && IsDirectory(dir.Path("TEXT"));
 }
 
@@ -209,7 +210,7 @@ TEST(InstancesFaultTest, TwentyStartsAtOnceLeaveOneRunningAndTheRestChangeNothin
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     ASSERT_TRUE(Settled(instances.Dir())) << instances.Logs();
-    EXPECT_EQ(ReadFile(instances.Dir().Path("Lorvane.INI")),
+    EXPECT_EQ(ReadFile(instances.Dir().Path(SettingsFileName)),
               "[DIR]\r\nFullNameMPlayer=MPlayer.exe\r\n");
     const Snapshot settled = Take(instances.Dir());
 

@@ -16,6 +16,7 @@
 #include "FaultSupport.h"
 #include "LineList.h"
 #include "Profile.h"
+#include "Settings.h"
 #include "TempDir.h"
 
 namespace {
@@ -111,12 +112,12 @@ void ExpectBothAndMidWriteKills(const Tally& tally) {
 
 TEST(KillFaultTest, SettingsWriteKilledAtRandomLeavesTheOldOrTheNewFileWhole) {
     TempDir dir;
-    const std::string dosName = (dir.Dos() + "Lorvane.INI").Str();
+    const std::string dosName = (dir.Dos() + SettingsFileName).Str();
     const std::string base = LargeSettingsFile();
     const char* values[] = {"C:\\PLAYERS\\NEW\\MPLAYER.EXE", "MPlayer.exe"};
     const std::string first = ProfileWrite(base, "DIR", "FullNameMPlayer", values[1]);
     const std::string second = ProfileWrite(base, "DIR", "FullNameMPlayer", values[0]);
-    const Tally tally = KillWhileWriting(dir, "Lorvane.INI", first, second, [&](unsigned i) {
+    const Tally tally = KillWhileWriting(dir, SettingsFileName, first, second, [&](unsigned i) {
         WritePrivateProfileString("DIR", "FullNameMPlayer", values[i % 2], dosName.c_str());
     });
     ExpectBothAndMidWriteKills(tally);
@@ -124,12 +125,12 @@ TEST(KillFaultTest, SettingsWriteKilledAtRandomLeavesTheOldOrTheNewFileWhole) {
 
 TEST(KillFaultTest, EditorSaveKilledAtRandomLeavesTheOldOrTheNewFileWhole) {
     TempDir dir;
-    const ShortString dosName = dir.Dos() + "Lorvane.INI";
+    const ShortString dosName = dir.Dos() + SettingsFileName;
     // The editor holds at most 32K of text.
     const std::string texts[] = {TextOfLines('b', MaxTextFileSize),
                                  TextOfLines('a', MaxTextFileSize)};
-    const Tally tally = KillWhileWriting(dir, "Lorvane.INI", texts[1], texts[0], [&](unsigned i) {
-        SaveLineListFile(dosName, texts[i % 2]);
-    });
+    const Tally tally =
+        KillWhileWriting(dir, SettingsFileName, texts[1], texts[0],
+                         [&](unsigned i) { SaveLineListFile(dosName, texts[i % 2]); });
     ExpectBothAndMidWriteKills(tally);
 }

@@ -8,7 +8,7 @@
 #include <thread>
 
 #include "FaultSupport.h"
-#include "Kernel.h"
+#include "WinExec.h"
 
 namespace {
 

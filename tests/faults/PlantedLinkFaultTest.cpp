@@ -26,7 +26,7 @@ protected:
     TempDir system;
     std::string passwd = system.Path("passwd");
     const std::string content = "root:x:0:0:root:/root:/bin/bash\n";
-    ShortString settings = program.Dos() + "Lorvane.INI";
+    ShortString settings = program.Dos() + SettingsFileName;
 
     void SetUp() override {
         if (geteuid() != 0) {
@@ -34,7 +34,7 @@ protected:
         }
         WriteFile(passwd, content);
         ASSERT_EQ(chmod(passwd.c_str(), 0644), 0);
-        const std::string link = program.Path("Lorvane.INI");
+        const std::string link = program.Path(SettingsFileName);
         ASSERT_EQ(symlink(passwd.c_str(), link.c_str()), 0);
         ASSERT_EQ(lchown(link.c_str(), Nobody, Nobody), 0);
         ASSERT_EQ(chown(program.Host().c_str(), Nobody, Nobody), 0);
@@ -44,7 +44,7 @@ protected:
     void ExpectUntouched() {
         EXPECT_EQ(ReadFile(passwd), content);
         struct stat st {};
-        ASSERT_EQ(lstat(program.Path("Lorvane.INI").c_str(), &st), 0);
+        ASSERT_EQ(lstat(program.Path(SettingsFileName).c_str(), &st), 0);
         EXPECT_TRUE(S_ISLNK(st.st_mode));
     }
 };

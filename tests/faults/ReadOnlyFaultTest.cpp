@@ -14,11 +14,12 @@
 #include "LineList.h"
 #include "PlatformError.h"
 #include "Profile.h"
+#include "Settings.h"
 #include "TempDir.h"
 
 namespace {
 
-const std::string Ini = "Lorvane.INI";
+const std::string Ini = SettingsFileName;
 const std::string Content = "[DIR]\r\nFullNameMPlayer=MPlayer.exe\r\n[Other]\r\nKey=Value\r\n";
 
 struct Protection {

@@ -22,6 +22,7 @@
 #include "Launch.h"
 #include "ModalScript.h"
 #include "Setini.h"
+#include "Settings.h"
 #include "SharedState.h"
 #include "TForm1.h"
 #include "TempDir.h"
@@ -123,7 +124,7 @@ TEST_F(RemovedDirGuiFaultTest, EditorSaveReportsThatItCannotCreateTheFile) {
     form_->INI1->trigger();
     EXPECT_TRUE(script.Done()) << script.StepsDone() << " steps done";
     EXPECT_EQ(error,
-              "Cannot create file " + Screen(ExeDir + std::string_view("Lorvane.INI")) + ".");
+              "Cannot create file " + Screen(ExeDir + std::string_view(SettingsFileName)) + ".");
 }
 
 TEST_F(RemovedDirGuiFaultTest, AboutBoxAndCopyrightBoxStillOpen) {

@@ -19,6 +19,7 @@
 #include "Memo.h"
 #include "Panel.h"
 #include "Setini.h"
+#include "Settings.h"
 #include "TForm1.h"
 #include "Texts.h"
 
@@ -106,7 +107,7 @@ private slots:
 
     void settingsEditor() {
         TDlgSetINI editor;
-        editor.Edit1->setText(QStringLiteral("Z:\\HOME\\ANN\\LORVANE\\Lorvane.INI"));
+        editor.Edit1->setText(QStringLiteral("Z:\\HOME\\ANN\\LORVANE\\") + SettingsFileName);
         editor.Memo1->SetText("[DIR]\r\nFullNameMPlayer=MPlayer.exe\r\n");
         CheckReadable(&editor,
                       {editor.Edit1, editor.Memo1->viewport(), editor.OKBtn, editor.CancelBtn},

@@ -34,7 +34,9 @@
 #include "Image.h"
 #include "ModalScript.h"
 #include "Panel.h"
+#include "ProgramFiles.h"
 #include "Setini.h"
+#include "Settings.h"
 #include "SharedState.h"
 #include "TempDir.h"
 #include "Texts.h"
@@ -355,46 +357,30 @@ private slots:
     }
 
     void launchCommands_startTheirProgramsFromTheProgramDirectory_data() {
-        QTest::addColumn<QString>("menu");
         QTest::addColumn<QString>("item");
         QTest::addColumn<QString>("program");
-        QTest::newRow("Artlist") << "N1"
-                                 << "N6"
-                                 << "Artlist.exe";
-        QTest::newRow("Sieve") << "N1"
-                               << "N16"
-                               << "Sieve.exe";
-        QTest::newRow("Printout") << "N1"
-                                  << "N18"
-                                  << "Printout.exe";
-        QTest::newRow("RefGenre") << "N10"
-                                  << "N11"
-                                  << "RefGenre.exe";
-        QTest::newRow("RefPace") << "N10"
-                                 << "N12"
-                                 << "RefPace.exe";
-        QTest::newRow("RefTongue") << "N10"
-                                   << "N13"
-                                   << "RefTongue.exe";
-        QTest::newRow("RefSinger") << "N10"
-                                   << "N14"
-                                   << "RefSinger.exe";
-        QTest::newRow("Handlers") << "N2"
-                                  << "N4"
-                                  << "Handlers.exe";
+        for (const LaunchCommand& command : LaunchCommands) {
+            QTest::newRow(std::string(command.Handler).c_str())
+                << QString::fromLatin1(command.Item) << QString::fromLatin1(command.ProgramFile);
+        }
     }
 
     void launchCommands_startTheirProgramsFromTheProgramDirectory() {
-        QFETCH(QString, menu);
         QFETCH(QString, item);
         QFETCH(QString, program);
         QVERIFY(CreateForm());
         ShowForm();
         const std::string name = program.toStdString();
         InstallProgram(name);
-        auto* dropDown = Form().findChild<QMenu*>(menu);
         auto* action = Form().findChild<QAction*>(item);
-        QVERIFY(dropDown != nullptr && action != nullptr);
+        QVERIFY(action != nullptr);
+        QMenu* dropDown = nullptr;
+        for (QMenu* menu : Form().findChildren<QMenu*>()) {
+            if (menu->actions().contains(action)) {
+                dropDown = menu;
+            }
+        }
+        QVERIFY(dropDown != nullptr);
 
         // Chosen twice, the program starts twice, each time without arguments, and no box shows.
         ModalScript boxes;
@@ -405,6 +391,40 @@ private slots:
         QCOMPARE(ReadFile(dir_->Path(name + ".ran")), std::string("0\n0\n"));
         QCOMPARE(boxes.BoxesSeen(), 0);
         QVERIFY(Form().isVisible());
+    }
+
+    // A program directory as long as start-up lets it be: every program file still fits whole
+    // behind it, so each command starts its own program and not one of a name cut short.
+    void launchCommands_startFromTheLongestProgramDirectory_data() {
+        launchCommands_startTheirProgramsFromTheProgramDirectory_data();
+    }
+
+    void launchCommands_startFromTheLongestProgramDirectory() {
+        QFETCH(QString, item);
+        QFETCH(QString, program);
+        const std::size_t length = ShortString::MaxLength - LongestFileName();
+        std::string dos = dir_->Dos().Str();
+        std::string host = dir_->Host();
+        while (dos.size() < length) {
+            const std::size_t remaining = length - dos.size();
+            const std::string name(remaining > 101 ? 99 : remaining - 1, 'D');
+            dos += name + "\\";
+            host += "/" + name;
+            QCOMPARE(mkdir(host.c_str(), 0700), 0);
+        }
+        QCOMPARE(dos.size(), length);
+        const std::string name = program.toStdString();
+        const std::string marker = dir_->Path(name + ".ran");
+        WriteFile(host + "/" + name, "#!/bin/sh\necho \"$#\" >> '" + marker + "'\n");
+        QCOMPARE(chmod((host + "/" + name).c_str(), 0755), 0);
+
+        QVERIFY(CreateForm());
+        ExeDir = ShortString(dos);
+        ModalScript boxes;
+        boxes.CloseEveryBox();
+        QVERIFY(QMetaObject::invokeMethod(Form().findChild<QAction*>(item), "trigger"));
+        QTRY_COMPARE(StartsOf(name), 1);
+        QCOMPARE(boxes.BoxesSeen(), 0);
     }
 
     void launchCommand_missingProgram_showsTheStartErrorAndStaysUsable() {
@@ -613,12 +633,12 @@ private slots:
             QVERIFY2(IsDirectory(dir_->Path(name)), name);
         }
         QCOMPARE(ReadFile(dir_->Path("MIDI/song.mid")), std::string("MThd"));
-        QVERIFY(IsRegularFile(dir_->Path("Lorvane.INI")));
+        QVERIFY(IsRegularFile(dir_->Path(SettingsFileName)));
     }
 
     void creation_writeProtectedSettings_stopsAfterTheErrorBox() {
-        WriteFile(dir_->Path("Lorvane.INI"), "[DIR]\r\nFullNameMPlayer=MPlayer.exe\r\n");
-        QCOMPARE(chmod(dir_->Path("Lorvane.INI").c_str(), 0444), 0);
+        WriteFile(dir_->Path(SettingsFileName), "[DIR]\r\nFullNameMPlayer=MPlayer.exe\r\n");
+        QCOMPARE(chmod(dir_->Path(SettingsFileName).c_str(), 0444), 0);
         TwoHalves(40, 30).save(QString::fromStdString(dir_->Path("S05.BMP")), "BMP");
         WriteFile(dir_->Path("hello.wav"), Tone(LongGreeting));
 
@@ -630,7 +650,7 @@ private slots:
         QCOMPARE(seen_.Caption, Screen(Texts::ApplicationTitle()));
         QCOMPARE(seen_.Icon, int(QMessageBox::Critical));
         QCOMPARE(seen_.Text,
-                 QStringLiteral("Unable to write to ") + ProgramFile("Lorvane.INI") + '.');
+                 QStringLiteral("Unable to write to ") + ProgramFile(SettingsFileName) + '.');
 
         QCOMPARE(int(CurYear), 0);
         QCOMPARE(int(CurMonth), 0);

@@ -20,6 +20,7 @@ sys.dont_write_bytecode = True  # nothing of the run lands in the source tree
 
 from Harness import (APPLICATION_TITLE, TestFailure, check, describe_difference, run_tests,
                      snapshot, wait_until, write_bmp)
+from SourceFacts import SETTINGS_FILE
 from ProgramTest import WORK_ROWS, choose
 
 FRESH_SETTINGS = b"[DIR]\r\nFullNameMPlayer=MPlayer.exe\r\n"
@@ -193,13 +194,13 @@ def installed_per_user(world):
         if name != "lorvane":
             check(read(os.path.join(user, name)) == read(os.path.join(shipped, name)),
                   f"{name} in the per-user directory is not the shipped one")
-    check(read(os.path.join(user, "Lorvane.INI")) == FRESH_SETTINGS, "no fresh Lorvane.INI")
+    check(read(os.path.join(user, SETTINGS_FILE)) == FRESH_SETTINGS, f"no fresh {SETTINGS_FILE}")
     for name in ("MIDI", "PHOTO", "TEXT"):
         check(os.path.isdir(os.path.join(user, name)), f"no {name} directory")
 
     # The user makes the directory their own.
     settings = FRESH_SETTINGS + b"[Mine]\r\nKeep=1\r\n"
-    with open(os.path.join(user, "Lorvane.INI"), "wb") as f:
+    with open(os.path.join(user, SETTINGS_FILE), "wb") as f:
         f.write(settings)
     with open(os.path.join(user, "MIDI", "song.mid"), "wb") as f:
         f.write(b"MThd")
@@ -231,7 +232,7 @@ def installed_per_user(world):
           "the upgrade replaced the user's own picture")
     check(not os.path.exists(os.path.join(user, "S03.BMP")),
           "the upgrade brought back a picture that the user had removed")
-    check(read(os.path.join(user, "Lorvane.INI")) == settings, "the user's settings changed")
+    check(read(os.path.join(user, SETTINGS_FILE)) == settings, "the user's settings changed")
     check(read(os.path.join(user, "MIDI", "song.mid")) == b"MThd", "the user's MIDI file changed")
 
 

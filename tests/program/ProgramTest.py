@@ -22,6 +22,7 @@ from Xlib import X, Xatom
 from Harness import (ABOUT_TITLE, APPLICATION_TITLE, EDITOR_TITLE, STEP_TIMEOUT, Window, check,
                      describe_difference, menu_bar_items, menu_rows, run_tests, snapshot, wait_until,
                      write_bmp)
+from SourceFacts import LAUNCH_COMMANDS, MENU_ROWS, SETTINGS_FILE
 from XdndSource import drop_text
 
 FRESH_SETTINGS = b"[DIR]\r\nFullNameMPlayer=MPlayer.exe\r\n"
@@ -82,12 +83,12 @@ def first_start(world):
     directory = world.program_dir()
     program, window = start_and_show(world, directory)
     world.screenshot()
-    settings = os.path.join(directory, "Lorvane.INI")
-    check(read(settings) == FRESH_SETTINGS, f"Lorvane.INI holds {read(settings)!r}")
+    settings = os.path.join(directory, SETTINGS_FILE)
+    check(read(settings) == FRESH_SETTINGS, f"{SETTINGS_FILE} holds {read(settings)!r}")
     for name in DATA_DIRECTORIES:
         check(os.path.isdir(os.path.join(directory, name)), f"no {name} directory")
     left = sorted(os.listdir(directory))
-    check(left == sorted(["lorvane", "Lorvane.INI", *DATA_DIRECTORIES]),
+    check(left == sorted(["lorvane", SETTINGS_FILE, *DATA_DIRECTORIES]),
           f"the program directory holds {left}")
     world.close_and_expect_exit(program, window)
 
@@ -108,14 +109,14 @@ def settings_kept(world):
               "FullNameMPlayer=ignored.exe\r\n").encode("cp1251")
     expected = before.replace("=  C:\\ПЛЕЕР\\play.exe  \r\n".encode("cp1251"),
                               "=C:\\ПЛЕЕР\\play.exe\r\n".encode("cp1251"))
-    settings = os.path.join(directory, "Lorvane.INI")
+    settings = os.path.join(directory, SETTINGS_FILE)
     with open(settings, "wb") as f:
         f.write(before)
     os.chmod(settings, 0o640)
     program, window = start_and_show(world, directory)
     world.screenshot()
     after = read(settings)
-    check(after == expected, f"Lorvane.INI became\n{after!r}\nexpected\n{expected!r}")
+    check(after == expected, f"{SETTINGS_FILE} became\n{after!r}\nexpected\n{expected!r}")
     mode = stat.S_IMODE(os.stat(settings).st_mode)
     check(mode == 0o640, f"the settings file's mode became {mode:o}")
     world.close_and_expect_exit(program, window)
@@ -155,7 +156,7 @@ def polite_close(world):
 def read_only_settings(world):
     """A settings file that may not be written: the error box, then the program runs on."""
     directory = world.program_dir()
-    settings = os.path.join(directory, "Lorvane.INI")
+    settings = os.path.join(directory, SETTINGS_FILE)
     content = b"[DIR]\r\nFullNameMPlayer=  Foo.exe  \r\n"
     with open(settings, "wb") as f:
         f.write(content)
@@ -205,20 +206,24 @@ printf '%s\\n' "$0" "$#" > '{marker}'
 
 
 def sibling_started(world):
-    """"Работа" → "Фильтрация" starts Sieve.exe from the program directory by its full path."""
+    """Each launch command starts its program from the program directory by its full path."""
     directory = world.program_dir()
-    marker = os.path.join(world.root, "sieve-ran")
-    sieve = os.path.join(directory, "Sieve.exe")
-    with open(sieve, "w") as f:
-        f.write(SIBLING.format(marker=marker))
-    os.chmod(sieve, 0o755)
+    started = []
+    for _, _, name in LAUNCH_COMMANDS:
+        path = os.path.join(directory, name)
+        with open(path, "w") as f:
+            f.write(SIBLING.format(marker=os.path.join(world.root, name + ".ran")))
+        os.chmod(path, 0o755)
+        started.append((name, path))
     program, window = start_and_show(world, directory)
     world.screenshot("before")
-    choose(world, window, "Работа", "Фильтрация", WORK_ROWS)
-    check(wait_until(lambda: os.path.exists(marker) and read(marker).count(b"\n") == 2,
-                     timeout=5), "Sieve.exe did not run")
-    lines = read(marker).decode().splitlines()
-    check(lines == [sieve, "0"], f"Sieve.exe was started as {lines}, not by its full path alone")
+    for (menu, caption, _), (name, path) in zip(LAUNCH_COMMANDS, started):
+        marker = os.path.join(world.root, name + ".ran")
+        choose(world, window, menu, caption, MENU_ROWS[menu])
+        check(wait_until(lambda: os.path.exists(marker) and read(marker).count(b"\n") == 2,
+                         timeout=5), f"{name} did not run")
+        lines = read(marker).decode().splitlines()
+        check(lines == [path, "0"], f"{name} was started as {lines}, not by its full path alone")
     world.screenshot()
     check(window.viewable() and program.running(), "the main window did not stay")
     check(world.titled("Error") == [], "an error box came up for a program that started")
@@ -255,7 +260,7 @@ def about_box(world):
 def settings_editor(world):
     """"Настройка" → "INI-файл": typed text and OK write the file, with CR LF line ends."""
     directory = world.program_dir()
-    settings = os.path.join(directory, "Lorvane.INI")
+    settings = os.path.join(directory, SETTINGS_FILE)
     program, window = start_and_show(world, directory)
     choose(world, window, "Настройка", "INI-файл", SETUP_ROWS)
     editor = world.wait_for_window(EDITOR_TITLE, program=program)
@@ -303,7 +308,7 @@ def clipboard_paste(characters, loops, taken):
 
     def test(world):
         directory = world.program_dir()
-        settings = os.path.join(directory, "Lorvane.INI")
+        settings = os.path.join(directory, SETTINGS_FILE)
         line = "Строка текста для вставки\n"
         text = (line * (characters // len(line) + 1))[:characters]
         offered = os.path.join(world.root, "clipboard.txt")
@@ -360,7 +365,7 @@ def one_shot_drop(characters, taken):
 
     def test(world):
         directory = world.program_dir()
-        settings = os.path.join(directory, "Lorvane.INI")
+        settings = os.path.join(directory, SETTINGS_FILE)
         text = ("Перетащено\n" * (characters // 11 + 1))[:characters]
         program, window = start_and_show(world, directory)
         editor = open_editor(world, program, window)
@@ -398,7 +403,7 @@ def move_at_the_limit(world):
     """A word dragged to another place inside a box at the size limit moves: the text does not
     grow."""
     directory = world.program_dir()
-    settings = os.path.join(directory, "Lorvane.INI")
+    settings = os.path.join(directory, SETTINGS_FILE)
     head = b"Alpha Beta\r\n"
     body = (b"x" * 78 + b"\r\n") * (EDITOR_LIMIT // 80 + 1)
     before = head + body[: EDITOR_LIMIT - len(head) - 1] + b"x"
@@ -842,7 +847,7 @@ def case_sibling_of_program_directory(world):
     check(os.listdir(sibling) == [], f"PROG/ got {sorted(os.listdir(sibling))}")
     for name in DATA_DIRECTORIES:
         check(os.path.isdir(os.path.join(directory, name)), f"no {name} in prog/")
-    check(read(os.path.join(directory, "Lorvane.INI")) == FRESH_SETTINGS, "no settings in prog/")
+    check(read(os.path.join(directory, SETTINGS_FILE)) == FRESH_SETTINGS, "no settings in prog/")
     world.close_and_expect_exit(program, window)
 
 
@@ -1015,7 +1020,7 @@ def started_through_the_loader(world):
     check(snapshot(loader_dir) == loader_before,
           "the loader's directory changed:\n" + describe_difference(loader_before,
                                                                     snapshot(loader_dir)))
-    check(read(os.path.join(directory, "Lorvane.INI")) == FRESH_SETTINGS,
+    check(read(os.path.join(directory, SETTINGS_FILE)) == FRESH_SETTINGS,
           "no settings file in the program directory")
     for name in DATA_DIRECTORIES:
         check(os.path.isdir(os.path.join(directory, name)), f"no {name} directory")
@@ -1050,7 +1055,7 @@ def caption_whole(world):
     draws it as whole as in the main window's, not cut in the middle."""
     start_openbox(world)
     directory = world.program_dir()
-    with open(os.path.join(directory, "Lorvane.INI"), "wb") as f:
+    with open(os.path.join(directory, SETTINGS_FILE), "wb") as f:
         f.write(FRESH_SETTINGS + b"; " + b"x" * 40000 + b"\r\n")
     program = world.start(os.path.join(directory, "lorvane"))
     window = wait_for_client(world, APPLICATION_TITLE, program)

@@ -20,6 +20,7 @@ import time
 sys.dont_write_bytecode = True  # nothing of the run lands in the source tree
 
 from Harness import Picture, STEP_TIMEOUT, check, snapshot, wait_until
+from SourceFacts import SETTINGS_FILE
 
 FRESH_SETTINGS = b"[DIR]\r\nFullNameMPlayer=MPlayer.exe\r\n"
 PICTURE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "assets",
@@ -116,7 +117,7 @@ def start_on_wayland(world, backend):
     weston = Weston(world, backend)
     directory = world.program_dir()
     program = world.start(os.path.join(directory, "lorvane"), env=weston.environment())
-    settings = os.path.join(directory, "Lorvane.INI")
+    settings = os.path.join(directory, SETTINGS_FILE)
     check(wait_until(lambda: os.path.exists(settings) or not program.running()),
           "the program wrote no settings file")
     check(program.running(), f"the program ended (code {program.process.returncode}):\n"
@@ -125,7 +126,7 @@ def start_on_wayland(world, backend):
     found = wait_until(lambda: find_picture(weston.screenshot()), timeout=STEP_TIMEOUT,
                        interval=0.3)
     check(found, f"the main window's picture is not on weston's output\n{program.log()}")
-    check(read(settings) == FRESH_SETTINGS, f"Lorvane.INI holds {read(settings)!r}")
+    check(read(settings) == FRESH_SETTINGS, f"{SETTINGS_FILE} holds {read(settings)!r}")
     for name in ("MIDI", "PHOTO", "TEXT"):
         check(os.path.isdir(os.path.join(directory, name)), f"no {name} directory")
     return weston, program, found

@@ -9,7 +9,7 @@
 #include <stdexcept>
 #include <sys/stat.h>
 
-#include "DosNames.h"
+#include "DosSpelling.h"
 
 namespace fs = std::filesystem;
 

@@ -26,6 +26,7 @@
 
 #include "ChildProcess.h"
 #include "TempDir.h"
+#include "WholeFile.h"
 
 using namespace std::string_literals;
 

@@ -1,12 +1,16 @@
 // SPDX-FileCopyrightText: 2026 Lorvane developers
 // SPDX-License-Identifier: MIT
+
 #include "DosNames.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <string>
 
+#include "DosSpelling.h"
 #include "Encoding.h"
+#include "ModuleName.h"
+#include "Settings.h"
 #include "TempDir.h"
 
 namespace fs = std::filesystem;
@@ -91,7 +95,8 @@ TEST_F(DosNamesTest, NamesAlongTheProgramDirectoryReachItWhateverDiffersInCase) 
         {upper + "A\\PROG\\MIDI", "a/prog/MIDI"},
         {upper + "A\\PROG\\Midi", "a/prog/MIDI"},
         {upper + "A\\PROG\\PHOTO", "a/prog/PHOTO"},
-        {Dos("a\\prog\\Lorvane.INI"), "a/prog/Lorvane.INI"},
+        {Dos(std::string("a\\prog\\") + SettingsFileName),
+         std::string("a/prog/") + SettingsFileName},
         // Off the program directory the ordinary rule holds: the exact entry first.
         {upper + "A", "a"},
         {upper + "A\\OTHER", "a/OTHER"},

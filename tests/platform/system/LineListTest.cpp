@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 
 #include "PlatformError.h"
+#include "Settings.h"
 #include "TempDir.h"
 
 using namespace std::string_literals;
@@ -19,8 +20,8 @@ namespace {
 class LineListTest : public testing::Test {
 protected:
     TempDir dir;
-    std::string host = dir.Path("Lorvane.INI");
-    ShortString dos = dir.Dos() + "Lorvane.INI";
+    std::string host = dir.Path(SettingsFileName);
+    ShortString dos = dir.Dos() + SettingsFileName;
 
     // The message of the PlatformError that the call raises, or "" when it raises none.
     template <typename Call> static std::string ErrorOf(Call call) {
@@ -80,8 +81,9 @@ TEST_F(LineListTest, WhatCannotBeReadIsRefusedWithItsFullName) {
     EXPECT_EQ(ErrorOf([&] { LoadLineListFile(dos); }), message); // no such file
     ASSERT_EQ(mkdir(host.c_str(), 0755), 0);
     EXPECT_EQ(ErrorOf([&] { LoadLineListFile(dos); }), message); // a directory
-    EXPECT_EQ(ErrorOf([&] { LoadLineListFile(ShortString("C:\\Lorvane.INI")); }),
-              "Cannot open file C:\\Lorvane.INI"); // a drive that names nothing here
+    EXPECT_EQ(ErrorOf([&] { LoadLineListFile(ShortString("C:\\") + SettingsFileName); }),
+              std::string("Cannot open file C:\\") +
+                  SettingsFileName); // a drive that names nothing here
 }
 
 TEST_F(LineListTest, SaveWritesTheTextUnchanged) {

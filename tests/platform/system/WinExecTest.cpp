@@ -2,6 +2,8 @@
 // SPDX-License-Identifier: MIT
 // WinExec starts real programs here: small shell scripts in a throwaway directory that leave a
 // record of each run, and the host's own tools.
+#include "WinExec.h"
+
 #include <algorithm>
 #include <chrono>
 #include <csignal>
@@ -22,9 +24,8 @@
 #include <unistd.h>
 #include <vector>
 
-#include "DosNames.h"
+#include "DosSpelling.h"
 #include "Encoding.h"
-#include "Kernel.h"
 #include "TempDir.h"
 
 namespace fs = std::filesystem;

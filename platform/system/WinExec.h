@@ -3,9 +3,8 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
 
-// The KERNEL services the program calls.
+// The KERNEL service that starts the suite's programs.
 
 // Show states of WinExec.
 constexpr std::uint16_t SW_SHOWNORMAL = 1;
@@ -33,30 +32,3 @@ constexpr std::uint16_t SW_SHOWMAXIMIZED = 3;
 // signal handling, handed no descriptor of ours but standard output and error, and /dev/null as its
 // standard input. A failed exec is reported by its code, synchronously.
 std::uint16_t WinExec(const char* cmdLine, std::uint16_t cmdShow);
-
-// The full name of the running module as a DOS name (Windows-1251): its file name in
-// ProgramHostDirectory(). Raises PlatformError with a clear message when the path cannot be
-// spelled as a DOS name, holds a colon (which DOS names cannot hold), or is longer than 255
-// characters.
-std::string GetModuleFileName();
-
-// The message of the refusal above for a path that is too long, also for callers whose own limit
-// is shorter (Windows-1251).
-std::string TooLongMessage();
-
-// The host path of the running executable, symlinks resolved (UTF-8), found once at the first
-// call. Started through the dynamic loader ("ld-linux-x86-64.so.2 ./lorvane") it is still the
-// program's own file, never the loader's; empty when that cannot be told.
-std::string ModuleHostPath();
-
-// The program directory on the host (UTF-8, no trailing slash but for "/"): the one place that
-// says where the program's files lie, for ExeDir, the DOS names that lead along it and the
-// instance lock. It is the directory of ModuleHostPath(), so it does not change while the program
-// runs, and it is canonical: the lock opens it without following any symbolic link. Empty when it
-// cannot be told.
-std::string ProgramHostDirectory();
-
-// The previous-instance test: false when no other instance runs from ProgramHostDirectory(),
-// whichever user started it and whatever its environment. The first call takes a lock that is
-// held until the process ends, so a crash leaves nothing stale.
-bool PreviousInstanceRunning();
