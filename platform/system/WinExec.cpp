@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -22,7 +23,9 @@
 
 #include "DosNames.h"
 #include "Encoding.h"
+#include "ExecutableFormat.h"
 #include "Kernel.h"
+#include "WineHost.h"
 
 extern char** environ;
 
@@ -192,60 +195,50 @@ std::uint16_t CodeForErrno(int error) {
     }
 }
 
-enum class ProgramKind { Native, Windows, None };
-
-// What the file's first bytes say it is; errno is left set when it cannot be read.
-std::optional<ProgramKind> KindOf(const std::string& host) {
+// The file's format, read through one descriptor; errno is left set when it cannot be read.
+std::optional<ExecutableFormat> FormatOf(const std::string& host) {
     const int fd = open(host.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
         return std::nullopt;
     }
-    char head[4] = {};
-    ssize_t got = 0;
-    do {
-        got = read(fd, head, sizeof head);
-    } while (got < 0 && errno == EINTR);
+    const auto format = ReadExecutableFormat(fd);
     const int readError = errno;
     close(fd);
-    if (got < 0) {
-        errno = readError;
-        return std::nullopt;
-    }
-    const std::string_view bytes(head, static_cast<std::size_t>(got));
-    if (bytes.starts_with("MZ")) {
-        return ProgramKind::Windows;
-    }
-    if (bytes == "\x7f"
-                 "ELF" ||
-        bytes.starts_with("#!")) {
-        return ProgramKind::Native;
-    }
-    return ProgramKind::None;
+    errno = readError;
+    return format;
 }
 
-// A Windows program runs through wine when one is installed. Only absolute PATH entries count: a
-// program started from a desktop menu must not depend on the launcher's current directory.
-std::optional<std::string> FindWine() {
-    const char* path = std::getenv("PATH");
-    if (path == nullptr) {
+// The box's text is fixed and says only "11"; the reason, and what to install, goes to standard
+// error in one line.
+void ReportNotRunnable(const std::string& program, ExecutableFormat format, const char* why) {
+    std::fprintf(stderr, "lorvane: %s is %s%s\n", program.c_str(), DescribeExecutableFormat(format),
+                 why);
+}
+
+// The Wine that can run a Windows program of this format, else nullopt with the reason told.
+// A 64-bit program needs only a wine command, as it always did; a 16- or 32-bit one needs a Wine
+// that runs 32-bit code, which Debian's wine64 alone does not.
+std::optional<std::string> WineFor(const std::string& program, ExecutableFormat format) {
+    const bool thirtyTwoBit = format != ExecutableFormat::Windows64;
+    auto wine = FindWine();
+    if (!wine) {
+        ReportNotRunnable(program, format,
+                          thirtyTwoBit ? ", and no wine command is on PATH (on Debian: dpkg "
+                                         "--add-architecture i386, then the packages wine and "
+                                         "wine32:i386)"
+                                       : ", and no wine command is on PATH (on Debian: the "
+                                         "package wine)");
         return std::nullopt;
     }
-    std::string_view rest = path;
-    while (!rest.empty()) {
-        const auto colon = std::min(rest.find(':'), rest.size());
-        const std::string_view dir = rest.substr(0, colon);
-        rest.remove_prefix(std::min(colon + 1, rest.size()));
-        if (dir.empty() || dir.front() != '/') {
-            continue;
-        }
-        std::string candidate = std::string(dir) + "/wine";
-        struct stat st {};
-        if (stat(candidate.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
-            access(candidate.c_str(), X_OK) == 0) {
-            return candidate;
-        }
+    if (thirtyTwoBit && !WineRunsThirtyTwoBit(*wine)) {
+        const std::string why = ", and the Wine on PATH (" + *wine +
+                                ") runs only 64-bit programs: its 32-bit loader is missing (on "
+                                "Debian: dpkg --add-architecture i386, then the package "
+                                "wine32:i386)";
+        ReportNotRunnable(program, format, why.c_str());
+        return std::nullopt;
     }
-    return std::nullopt;
+    return wine;
 }
 
 // wine's own "start" carries the show state to the Windows program's main window. A native
@@ -422,23 +415,31 @@ std::uint16_t WinExec(const char* cmdLine, std::uint16_t cmdShow) {
         return CodeForMissing(programName);
     }
 
-    const auto kind = KindOf(*program);
-    if (!kind) {
+    const auto format = FormatOf(*program);
+    if (!format) {
         return CodeForErrno(errno);
     }
     std::vector<std::string> arguments;
-    switch (*kind) {
-    case ProgramKind::None:
+    switch (*format) {
+    case ExecutableFormat::NotAProgram:
         return NotAProgram;
-    case ProgramKind::Windows: {
-        const auto wine = FindWine();
+    case ExecutableFormat::MzOnly:
+        // 64-bit Windows refuses a DOS program as no program it can run, and so does Wine here.
+        ReportNotRunnable(*program, *format, "");
+        return NotAProgram;
+    case ExecutableFormat::Windows16:
+    case ExecutableFormat::Windows32:
+    case ExecutableFormat::Windows64: {
+        // A program the host cannot run is "not a program" (11), as 64-bit Windows refuses a
+        // 16-bit one with "bad executable format".
+        const auto wine = WineFor(*program, *format);
         if (!wine) {
             return NotAProgram;
         }
         arguments = WineArguments(*wine, *program, cmdShow);
         break;
     }
-    case ProgramKind::Native:
+    case ExecutableFormat::Native:
         // A program that may not be run is a protection failure, as the old service reported it.
         if (access(program->c_str(), X_OK) != 0) {
             return AccessDenied;
