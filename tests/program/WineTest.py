@@ -7,8 +7,9 @@ Usage: /usr/bin/python3 WineTest.py <lorvane binary> <screenshot directory> <tes
 WindowsSiblingMaximised and WindowsSibling32Bit run a real Wine; the Formats tests run a table of
 executables against a Wine stand-in of their own, first on PATH, whose loaders say what it can run.
 
-The probe ShowStateProbe.c is built with mingw-w64 as a 64-bit Windows program (16- and 32-bit
-ones need Debian's i386 wine32, which not every machine can install), put beside the program as
+The probe ShowStateProbe.c is built with mingw-w64 as a 64-bit Windows program (as a 32-bit one
+for WindowsSibling32Bit, which needs Debian's i386 wine32: scripts/wine32-test.sh installs it and
+runs that test alone, since not every machine can install it), put beside the program as
 Artlist.exe and started with "Работа" → "Список  по исполнителям". It reports how it was started.
 Wine runs in a prefix of the test's own, with a home and a session bus of the test's own, so that
 nothing lands in the user's ~/.wine, ~/.dbus or desktop menus.
@@ -69,10 +70,20 @@ def end_wine(env):
 
 def windows_sibling_maximised(world):
     """The Windows program runs from the program directory, maximised, with no arguments."""
+    sibling_maximised(world, "x86_64-w64-mingw32-gcc")
+
+
+def windows_sibling_32_bit(world):
+    """The same for a 32-bit Windows program, under a Wine with its 32-bit loader (wine32:i386,
+    which scripts/wine32-test.sh installs)."""
+    sibling_maximised(world, "i686-w64-mingw32-gcc")
+
+
+def sibling_maximised(world, compiler):
     signal.alarm(PREFIX_TIMEOUT + 60)  # beyond the harness's usual guard, for the new prefix
     directory = os.path.realpath(world.program_dir())
     artlist = os.path.join(directory, "Artlist.exe")
-    build_probe(artlist)
+    build_probe(artlist, compiler)
     report = os.path.join(world.root, "report.txt")
     env = wine_environment(world)
     env["SHOW_STATE_REPORT"] = dos_name(report)
@@ -82,11 +93,16 @@ def windows_sibling_maximised(world):
         window = world.wait_for_main_window(program)
         chosen = time.monotonic()
         choose(world, window, "Работа", "Список  по исполнителям", WORK_ROWS)
-        check(wait_until(lambda: os.path.exists(report), timeout=PREFIX_TIMEOUT),
+        # A start the host refuses shows the box at once and says why on standard error.
+        check(wait_until(lambda: os.path.exists(report) or world.titled("Error"),
+                         timeout=PREFIX_TIMEOUT),
               f"Artlist.exe did not report within {PREFIX_TIMEOUT} s")
+        check(world.titled("Error") == [],
+              f"an error box came up for Artlist.exe:\n{program.log()}")
         print(f"Artlist.exe reported {time.monotonic() - chosen:.1f} s after the menu command")
         with open(report, encoding="utf-8") as f:
             lines = f.read().splitlines()
+        print("Artlist.exe reported:", *lines, sep="\n  ")
         check(lines == [f"nCmdShow={SW_SHOWMAXIMIZED}", f"wShowWindow={SW_SHOWMAXIMIZED}",
                         dos_name(directory), dos_name(artlist), "arguments="],
               f"Artlist.exe reported {lines}")
@@ -271,6 +287,7 @@ FRESH_SETTINGS_TEXT = b"[DIR]\r\nFullNameMPlayer=MPlayer.exe\r\n"
 
 if __name__ == "__main__":
     sys.exit(run_tests({"WindowsSiblingMaximised": windows_sibling_maximised,
+                        "WindowsSibling32Bit": windows_sibling_32_bit,
                         "WindowsFormatsUnderFullWine": formats("full"),
                         "WindowsFormatsUnderWine64Only": formats("wine64"),
                         "WindowsFormatsWithoutWine": formats("none")}, sys.argv))
