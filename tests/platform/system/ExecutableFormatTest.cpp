@@ -45,6 +45,14 @@ TEST(ExecutableFormatTest, TheHeadersSayWhatAFileIs) {
         {"NE cut to its signature", {Cut(NeProgram(), 0x42), F::Windows16}},
         {"LE (a DOS extender's or a VxD's)",
          {MzHeader() + "LE" + std::string(62, '\0'), F::MzOnly}},
+        // Only behind a PE signature do these two bytes name PE32.
+        {"LX with PE32's magic where PE's would be",
+         {[] {
+              std::string bytes = WithMagic(Pe32);
+              bytes.replace(0x40, 4, std::string("LX\0\0", 4));
+              return bytes;
+          }(),
+          F::MzOnly}},
         {"ELF", {ElfHeader(2, 62), F::Native}},
         {"script", {"#!/bin/sh\necho\n", F::Native}},
         {"text beginning with MZ", {"MZ is no header here\n", F::MzOnly}},
