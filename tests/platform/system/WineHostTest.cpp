@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
+#include <iterator>
 #include <string>
 #include <sys/stat.h>
 #include <vector>
@@ -108,11 +109,16 @@ TEST(WineHostTest, ThirtyTwoBitProgramsNeedA32BitLoaderOrAWow64Build) {
          "bin/wine", false},
         {"no command at all", [](const std::string&) {}, "bin/wine", false},
     };
+    const auto descriptors = [] {
+        return std::distance(fs::directory_iterator("/proc/self/fd"), fs::directory_iterator());
+    };
     for (const auto& layout : layouts) {
         TempDir dir;
         layout.Make(dir.Host());
+        const auto before = descriptors();
         EXPECT_EQ(WineRunsThirtyTwoBit(dir.Path(layout.Command)), layout.RunsThirtyTwoBit)
             << layout.Name;
+        EXPECT_EQ(descriptors(), before) << layout.Name << ": a descriptor was left open";
     }
 }
 
