@@ -208,11 +208,21 @@ std::optional<ExecutableFormat> FormatOf(const std::string& host) {
     return format;
 }
 
+// A host path as one line of text: a control character in a file name (a line break, an escape)
+// would split the line or move the terminal's cursor, so each shows as "?".
+std::string OnOneLine(std::string text) {
+    std::replace_if(
+        text.begin(), text.end(),
+        [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == '\x7f'; }, '?');
+    return text;
+}
+
 // The box's text is fixed and says only "11"; the reason, and what to install, goes to standard
 // error in one line.
-void ReportNotRunnable(const std::string& program, ExecutableFormat format, const char* why) {
-    std::fprintf(stderr, "lorvane: %s is %s%s\n", program.c_str(), DescribeExecutableFormat(format),
-                 why);
+void ReportNotRunnable(const std::string& program, ExecutableFormat format,
+                       const std::string& why) {
+    std::fprintf(stderr, "lorvane: %s is %s%s\n", OnOneLine(program).c_str(),
+                 DescribeExecutableFormat(format), why.c_str());
 }
 
 // The Wine that can run a Windows program of this format, else nullopt with the reason told.
@@ -231,11 +241,11 @@ std::optional<std::string> WineFor(const std::string& program, ExecutableFormat 
         return std::nullopt;
     }
     if (thirtyTwoBit && !WineRunsThirtyTwoBit(*wine)) {
-        const std::string why = ", and the Wine on PATH (" + *wine +
-                                ") runs only 64-bit programs: its 32-bit loader is missing (on "
-                                "Debian: dpkg --add-architecture i386, then the package "
-                                "wine32:i386)";
-        ReportNotRunnable(program, format, why.c_str());
+        ReportNotRunnable(program, format,
+                          ", and the Wine on PATH (" + OnOneLine(*wine) +
+                              ") runs only 64-bit programs: its 32-bit loader is missing (on "
+                              "Debian: dpkg --add-architecture i386, then the package "
+                              "wine32:i386)");
         return std::nullopt;
     }
     return wine;
@@ -424,7 +434,8 @@ std::uint16_t WinExec(const char* cmdLine, std::uint16_t cmdShow) {
     case ExecutableFormat::NotAProgram:
         return NotAProgram;
     case ExecutableFormat::MzOnly:
-        // 64-bit Windows refuses a DOS program as no program it can run, and so does Wine here.
+        // 64-bit Windows has no DOS machine and refuses a DOS program as no program; so does
+        // Wine without DOSBox, and the suite needs neither.
         ReportNotRunnable(*program, *format, "");
         return NotAProgram;
     case ExecutableFormat::Windows16:

@@ -256,6 +256,8 @@ TEST_F(WinExecTest, AWindowsProgramStartsOnlyWhereTheHostsWineCanRunIt) {
         {"Dos.exe", MzHeader(0, 0x200)},
         {"Cut.exe", MzHeader().substr(0, 0x30)},
         {"Text.exe", "[DIR]\r\nFullNameMPlayer=MPlayer.exe\r\n"},
+        // The line on standard error stays one plain line whatever the name holds.
+        {"Clear\x1b[2J.exe", NeProgram()},
     };
     for (const auto& file : files) {
         WriteProgram(dir.Path(file.Name), file.Bytes, 0644);
@@ -274,7 +276,7 @@ TEST_F(WinExecTest, AWindowsProgramStartsOnlyWhereTheHostsWineCanRunIt) {
     const std::vector<Host> hosts = {
         {"wine32 and wine64",
          StandInWine::Full,
-         {"Win64.exe", "Win32.exe", "Win16.exe"},
+         {"Win64.exe", "Win32.exe", "Win16.exe", "Clear\x1b[2J.exe"},
          {{"Dos.exe", noMz}, {"Cut.exe", noMz}}},
         {"wine64 alone",
          StandInWine::SixtyFourBitOnly,
@@ -286,7 +288,8 @@ TEST_F(WinExecTest, AWindowsProgramStartsOnlyWhereTheHostsWineCanRunIt) {
                             missing32},
           {"Win16.exe", "is a 16-bit Windows program, and the Wine on PATH"},
           {"Dos.exe", noMz},
-          {"Cut.exe", noMz}}},
+          {"Cut.exe", noMz},
+          {"Clear\x1b[2J.exe", "is a 16-bit Windows program"}}},
         {"no Wine",
          std::nullopt,
          {},
@@ -296,7 +299,8 @@ TEST_F(WinExecTest, AWindowsProgramStartsOnlyWhereTheHostsWineCanRunIt) {
                         "dpkg --add-architecture i386, then the packages wine and wine32:i386)"},
           {"Win16.exe", "is a 16-bit Windows program, and no wine command is on PATH"},
           {"Dos.exe", noMz},
-          {"Cut.exe", noMz}}},
+          {"Cut.exe", noMz},
+          {"Clear\x1b[2J.exe", "is a 16-bit Windows program"}}},
     };
     // The PATH below holds nothing but the stand-in, so its recorder names mv in full.
     std::string recorder = Recorder;
@@ -334,7 +338,9 @@ TEST_F(WinExecTest, AWindowsProgramStartsOnlyWhereTheHostsWineCanRunIt) {
             if (says == host.Says.end()) {
                 EXPECT_EQ(said, "") << name;
             } else {
-                EXPECT_TRUE(said.starts_with("lorvane: " + dir.Path(file.Name) + " is ")) << said;
+                std::string shown = dir.Path(file.Name);
+                std::replace(shown.begin(), shown.end(), '\x1b', '?');
+                EXPECT_TRUE(said.starts_with("lorvane: " + shown + " is ")) << said;
                 EXPECT_NE(said.find(says->second), std::string::npos) << name << ": " << said;
                 EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
                 EXPECT_TRUE(said.ends_with("\n")) << said;
