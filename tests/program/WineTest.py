@@ -133,6 +133,8 @@ def ne_program():
     return mz_header() + bytes(ne)
 
 
+FRESH_SETTINGS_TEXT = b"[DIR]\r\nFullNameMPlayer=MPlayer.exe\r\n"
+
 # Each sibling of the menu holds one kind of file: how it is made, and whether a Wine with its
 # 32-bit loader, one without it (Debian's wine64 alone) and no Wine at all start it.
 FORMATS = [
@@ -227,9 +229,13 @@ def formats(host):
         wine_root = os.path.join(world.root, "wine")
         make_stand_in(wine_root, host)
         address = start_session_bus(world)
+        # The stand-in comes first on PATH, before the host's own Wine; without Wine, PATH holds
+        # nothing else.
+        search_path = os.path.join(wine_root, "bin")
+        if host != "none":
+            search_path += ":" + os.environ.get("PATH", "/usr/bin:/bin")
         env = world.environment(DBUS_SESSION_BUS_ADDRESS=address,
-                                QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1",
-                                PATH=os.path.join(wine_root, "bin"))
+                                QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", PATH=search_path)
         program = world.start(os.path.join(directory, "lorvane"), env=env)
         window = world.wait_for_main_window(program)
         seen = []
@@ -256,8 +262,7 @@ def formats(host):
             world.screenshot(name)
             box.close_politely()
             world.wait_gone(box)
-            check(stand_in_runs(wine_root) == [] if host != "none" else True,
-                  f"{name} ({kind}) was handed to Wine")
+            check(stand_in_runs(wine_root) == [], f"{name} ({kind}) was handed to Wine")
             seen.append(f"{name} ({kind}): code 11")
         print(f"under the stand-in Wine '{host}':", *seen, sep="\n  ")
         check(window.viewable() and program.running(), "the main window did not stay")
@@ -280,9 +285,6 @@ def formats(host):
                   f"for {name} standard error says {line!r}, not {says!r}")
 
     return test
-
-
-FRESH_SETTINGS_TEXT = b"[DIR]\r\nFullNameMPlayer=MPlayer.exe\r\n"
 
 
 if __name__ == "__main__":
