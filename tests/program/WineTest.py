@@ -206,6 +206,21 @@ def stand_in_runs(root):
     return runs
 
 
+def sound_bytes(path):
+    try:
+        with open(path, "rb") as f:
+            return f.read()
+    except FileNotFoundError:
+        return b""
+
+
+def sound_settled(path):
+    """The length of what SDL's disk driver has written, once its last 50 ms hold only silence
+    (16-bit samples: zero bytes), so that an alert still playing is not taken for the next one."""
+    data = sound_bytes(path)
+    return len(data) if not any(data[-8820:]) else None
+
+
 def formats(host):
     def test(world):
         """Every sibling chosen from the menu: those the host runs start through its Wine, with
@@ -234,13 +249,19 @@ def formats(host):
         search_path = os.path.join(wine_root, "bin")
         if host != "none":
             search_path += ":" + os.environ.get("PATH", "/usr/bin:/bin")
+        # The alert sound is played in real time into a file.
+        sound = os.path.join(world.own, "sound.raw")
         env = world.environment(DBUS_SESSION_BUS_ADDRESS=address,
-                                QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", PATH=search_path)
+                                QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", PATH=search_path,
+                                SDL_AUDIODRIVER="disk", SDL_DISKAUDIOFILE=sound)
         program = world.start(os.path.join(directory, "lorvane"), env=env)
         window = world.wait_for_main_window(program)
         seen = []
         for top, row, rows, name, kind, started in FORMATS:
             path = os.path.join(directory, name)
+            played = wait_until(lambda: sound_settled(sound) is not None, timeout=5)
+            check(played is not None, "the sound output never fell silent")
+            played = sound_settled(sound)
             choose(world, window, top, row, rows)
             if started[host]:
                 check(wait_until(lambda: stand_in_runs(wine_root), timeout=5),
@@ -260,6 +281,8 @@ def formats(host):
             texts = wait_until(lambda: alert_texts(world, address, START_FAILURE_CAPTION))
             check(texts == [expected], f"for {name} ({kind}) the box reads {texts}")
             world.screenshot(name)
+            check(wait_until(lambda: any(sound_bytes(sound)[played:]), timeout=5),
+                  f"no alert sounded for {name} ({kind})")
             box.close_politely()
             world.wait_gone(box)
             check(stand_in_runs(wine_root) == [], f"{name} ({kind}) was handed to Wine")
