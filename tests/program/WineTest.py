@@ -19,6 +19,7 @@ import os
 import signal
 import subprocess
 import sys
+import threading
 import time
 
 sys.dont_write_bytecode = True  # nothing of the run lands in the source tree
@@ -206,19 +207,40 @@ def stand_in_runs(root):
     return runs
 
 
-def sound_bytes(path):
-    try:
-        with open(path, "rb") as f:
-            return f.read()
-    except FileNotFoundError:
-        return b""
+class Alerts(threading.Thread):
+    """Hears what the program plays: SDL's disk driver writes its output, in real time, into a
+    FIFO that this thread reads. SDL opens the file anew (truncating a plain file) each time the
+    program opens its device, so a FIFO, read each time it is opened, loses nothing."""
 
+    def __init__(self, path):
+        super().__init__(daemon=True)
+        os.mkfifo(path)
+        self.path = path
+        self.lock = threading.Lock()
+        self.sounds = 0  # each time the output turns from silence to sound
+        self.last_sound = 0.0
+        self.start()
 
-def sound_settled(path):
-    """The length of what SDL's disk driver has written, once its last 50 ms hold only silence
-    (16-bit samples: zero bytes), so that an alert still playing is not taken for the next one."""
-    data = sound_bytes(path)
-    return len(data) if not any(data[-8820:]) else None
+    def run(self):
+        while True:
+            with open(self.path, "rb") as f:
+                silent = True
+                while chunk := f.read(2048):
+                    loud = any(chunk)  # 16-bit samples: silence is zero bytes
+                    with self.lock:
+                        if loud and silent:
+                            self.sounds += 1
+                        if loud:
+                            self.last_sound = time.monotonic()
+                    silent = not loud
+
+    def heard(self):
+        with self.lock:
+            return self.sounds
+
+    def quiet_for(self, seconds):
+        with self.lock:
+            return time.monotonic() - self.last_sound >= seconds
 
 
 def formats(host):
@@ -249,19 +271,19 @@ def formats(host):
         search_path = os.path.join(wine_root, "bin")
         if host != "none":
             search_path += ":" + os.environ.get("PATH", "/usr/bin:/bin")
-        # The alert sound is played in real time into a file.
-        sound = os.path.join(world.own, "sound.raw")
+        alerts = Alerts(os.path.join(world.own, "sound.raw"))
         env = world.environment(DBUS_SESSION_BUS_ADDRESS=address,
                                 QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", PATH=search_path,
-                                SDL_AUDIODRIVER="disk", SDL_DISKAUDIOFILE=sound)
+                                SDL_AUDIODRIVER="disk", SDL_DISKAUDIOFILE=alerts.path)
         program = world.start(os.path.join(directory, "lorvane"), env=env)
         window = world.wait_for_main_window(program)
         seen = []
         for top, row, rows, name, kind, started in FORMATS:
             path = os.path.join(directory, name)
-            played = wait_until(lambda: sound_settled(sound) is not None, timeout=5)
-            check(played is not None, "the sound output never fell silent")
-            played = sound_settled(sound)
+            # The last case's alert is over before this one's is listened for.
+            check(wait_until(lambda: alerts.quiet_for(0.2), timeout=5),
+                  "the sound output never fell silent")
+            heard = alerts.heard()
             choose(world, window, top, row, rows)
             if started[host]:
                 check(wait_until(lambda: stand_in_runs(wine_root), timeout=5),
@@ -281,7 +303,7 @@ def formats(host):
             texts = wait_until(lambda: alert_texts(world, address, START_FAILURE_CAPTION))
             check(texts == [expected], f"for {name} ({kind}) the box reads {texts}")
             world.screenshot(name)
-            check(wait_until(lambda: any(sound_bytes(sound)[played:]), timeout=5),
+            check(wait_until(lambda: alerts.heard() > heard, timeout=5),
                   f"no alert sounded for {name} ({kind})")
             box.close_politely()
             world.wait_gone(box)
