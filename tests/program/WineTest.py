@@ -69,22 +69,32 @@ def end_wine(env):
                    stderr=subprocess.DEVNULL, timeout=30)
 
 
+def pe_magic(path):
+    """The optional header's magic of a PE file: 0x10b for PE32, 0x20b for PE32+."""
+    with open(path, "rb") as f:
+        data = f.read(4096)
+    offset = int.from_bytes(data[0x3c:0x40], "little")
+    check(data[offset:offset + 4] == b"PE\0\0", f"{path} has no PE header")
+    return int.from_bytes(data[offset + 24:offset + 26], "little")
+
+
 def windows_sibling_maximised(world):
     """The Windows program runs from the program directory, maximised, with no arguments."""
-    sibling_maximised(world, "x86_64-w64-mingw32-gcc")
+    sibling_maximised(world, "x86_64-w64-mingw32-gcc", 0x20b)
 
 
 def windows_sibling_32_bit(world):
     """The same for a 32-bit Windows program, under a Wine with its 32-bit loader (wine32:i386,
     which scripts/wine32-test.sh installs)."""
-    sibling_maximised(world, "i686-w64-mingw32-gcc")
+    sibling_maximised(world, "i686-w64-mingw32-gcc", 0x10b)
 
 
-def sibling_maximised(world, compiler):
+def sibling_maximised(world, compiler, magic):
     signal.alarm(PREFIX_TIMEOUT + 60)  # beyond the harness's usual guard, for the new prefix
     directory = os.path.realpath(world.program_dir())
     artlist = os.path.join(directory, "Artlist.exe")
     build_probe(artlist, compiler)
+    check(pe_magic(artlist) == magic, f"{compiler} built a PE of magic {pe_magic(artlist):#x}")
     report = os.path.join(world.root, "report.txt")
     env = wine_environment(world)
     env["SHOW_STATE_REPORT"] = dos_name(report)
@@ -254,8 +264,10 @@ def formats(host):
             path = os.path.join(directory, name)
             if kind.startswith("64-bit"):
                 build_probe(path)
+                check(pe_magic(path) == 0x20b, f"{name} is no PE32+")
             elif kind.startswith("32-bit"):
                 build_probe(path, "i686-w64-mingw32-gcc")
+                check(pe_magic(path) == 0x10b, f"{name} is no PE32")
             else:
                 data = {"NE header": ne_program(),
                         "DOS MZ program": mz_header(0, 0x200) + b"\xb4\x4c\xcd\x21",
