@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -23,7 +24,9 @@
 #include <vector>
 
 #include "Encoding.h"
+#include "ExecutableFormat.h"
 #include "ModuleName.h"
+#include "WineHost.h"
 
 extern char** environ;
 
@@ -193,60 +196,60 @@ std::uint16_t CodeForErrno(int error) {
     }
 }
 
-enum class ProgramKind { Native, Windows, None };
-
-// What the file's first bytes say it is; errno is left set when it cannot be read.
-std::optional<ProgramKind> KindOf(const std::string& host) {
+// The file's format, read through one descriptor; errno is left set when it cannot be read.
+std::optional<ExecutableFormat> FormatOf(const std::string& host) {
     const int fd = open(host.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
         return std::nullopt;
     }
-    char head[4] = {};
-    ssize_t got = 0;
-    do {
-        got = read(fd, head, sizeof head);
-    } while (got < 0 && errno == EINTR);
+    const auto format = ReadExecutableFormat(fd);
     const int readError = errno;
     close(fd);
-    if (got < 0) {
-        errno = readError;
-        return std::nullopt;
-    }
-    const std::string_view bytes(head, static_cast<std::size_t>(got));
-    if (bytes.starts_with("MZ")) {
-        return ProgramKind::Windows;
-    }
-    if (bytes == "\x7f"
-                 "ELF" ||
-        bytes.starts_with("#!")) {
-        return ProgramKind::Native;
-    }
-    return ProgramKind::None;
+    errno = readError;
+    return format;
 }
 
-// A Windows program runs through wine when one is installed. Only absolute PATH entries count: a
-// program started from a desktop menu must not depend on the launcher's current directory.
-std::optional<std::string> FindWine() {
-    const char* path = std::getenv("PATH");
-    if (path == nullptr) {
+// A host path as one line of text: a control character in a file name (a line break, an escape)
+// would split the line or move the terminal's cursor, so each shows as "?".
+std::string OnOneLine(std::string text) {
+    std::replace_if(
+        text.begin(), text.end(),
+        [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == '\x7f'; }, '?');
+    return text;
+}
+
+// The box's text is fixed and says only "11"; the reason, and what to install, goes to standard
+// error in one line.
+void ReportNotRunnable(const std::string& program, ExecutableFormat format,
+                       const std::string& why) {
+    std::fprintf(stderr, "lorvane: %s is %s%s\n", OnOneLine(program).c_str(),
+                 DescribeExecutableFormat(format), why.c_str());
+}
+
+// The Wine that can run a Windows program of this format, else nullopt with the reason told.
+// A 64-bit program needs only a wine command, as it always did; a 16- or 32-bit one needs a Wine
+// that runs 32-bit code, which Debian's wine64 alone does not.
+std::optional<std::string> WineFor(const std::string& program, ExecutableFormat format) {
+    const bool thirtyTwoBit = format != ExecutableFormat::Windows64;
+    auto wine = FindWine();
+    if (!wine) {
+        ReportNotRunnable(program, format,
+                          thirtyTwoBit ? ", and no wine command is on PATH (on Debian: dpkg "
+                                         "--add-architecture i386, then the packages wine and "
+                                         "wine32:i386)"
+                                       : ", and no wine command is on PATH (on Debian: the "
+                                         "package wine)");
         return std::nullopt;
     }
-    std::string_view rest = path;
-    while (!rest.empty()) {
-        const auto colon = std::min(rest.find(':'), rest.size());
-        const std::string_view dir = rest.substr(0, colon);
-        rest.remove_prefix(std::min(colon + 1, rest.size()));
-        if (dir.empty() || dir.front() != '/') {
-            continue;
-        }
-        std::string candidate = std::string(dir) + "/wine";
-        struct stat st {};
-        if (stat(candidate.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
-            access(candidate.c_str(), X_OK) == 0) {
-            return candidate;
-        }
+    if (thirtyTwoBit && !WineRunsThirtyTwoBit(*wine)) {
+        ReportNotRunnable(program, format,
+                          ", and the Wine on PATH (" + OnOneLine(*wine) +
+                              ") runs only 64-bit programs: its 32-bit loader is missing (on "
+                              "Debian: dpkg --add-architecture i386, then the package "
+                              "wine32:i386)");
+        return std::nullopt;
     }
-    return std::nullopt;
+    return wine;
 }
 
 // wine's own "start" carries the show state to the Windows program's main window. A native
@@ -423,23 +426,32 @@ std::uint16_t WinExec(const char* cmdLine, std::uint16_t cmdShow) {
         return CodeForMissing(programName);
     }
 
-    const auto kind = KindOf(*program);
-    if (!kind) {
+    const auto format = FormatOf(*program);
+    if (!format) {
         return CodeForErrno(errno);
     }
     std::vector<std::string> arguments;
-    switch (*kind) {
-    case ProgramKind::None:
+    switch (*format) {
+    case ExecutableFormat::NotAProgram:
         return NotAProgram;
-    case ProgramKind::Windows: {
-        const auto wine = FindWine();
+    case ExecutableFormat::MzOnly:
+        // 64-bit Windows has no DOS machine and refuses a DOS program as no program; so does
+        // Wine without DOSBox, and the suite needs neither.
+        ReportNotRunnable(*program, *format, "");
+        return NotAProgram;
+    case ExecutableFormat::Windows16:
+    case ExecutableFormat::Windows32:
+    case ExecutableFormat::Windows64: {
+        // A program the host cannot run is "not a program" (11), as 64-bit Windows refuses a
+        // 16-bit one with "bad executable format".
+        const auto wine = WineFor(*program, *format);
         if (!wine) {
             return NotAProgram;
         }
         arguments = WineArguments(*wine, *program, cmdShow);
         break;
     }
-    case ProgramKind::Native:
+    case ExecutableFormat::Native:
         // A program that may not be run is a protection failure, as the old service reported it.
         if (access(program->c_str(), X_OK) != 0) {
             return AccessDenied;

@@ -1,11 +1,15 @@
 # SPDX-FileCopyrightText: 2026 Lorvane developers
 # SPDX-License-Identifier: MIT
-"""A Windows program of the suite started from the menu through Wine.
+"""The suite's Windows programs started from the menu through Wine.
 
 Usage: /usr/bin/python3 WineTest.py <lorvane binary> <screenshot directory> <test name>
 
-The probe ShowStateProbe.c is built with mingw-w64 as a 64-bit Windows program (16- and 32-bit
-ones need Debian's i386 wine32, which not every machine can install), put beside the program as
+WindowsSiblingMaximised and WindowsSibling32Bit run a real Wine; the Formats tests run a table of
+executables against a Wine stand-in of their own, first on PATH, whose loaders say what it can run.
+
+The probe ShowStateProbe.c is built with mingw-w64 as a 64-bit Windows program (as a 32-bit one
+for WindowsSibling32Bit, which needs Debian's i386 wine32: scripts/wine32-test.sh installs it and
+runs that test alone, since not every machine can install it), put beside the program as
 Artlist.exe and started with "Работа" → "Список  по исполнителям". It reports how it was started.
 Wine runs in a prefix of the test's own, with a home and a session bus of the test's own, so that
 nothing lands in the user's ~/.wine, ~/.dbus or desktop menus.
@@ -15,12 +19,14 @@ import os
 import signal
 import subprocess
 import sys
+import threading
 import time
 
 sys.dont_write_bytecode = True  # nothing of the run lands in the source tree
 
 from Harness import check, run_tests, wait_until
-from ProgramTest import WORK_ROWS, choose
+from ProgramTest import (START_FAILURE_CAPTION, WORK_ROWS, alert_texts, choose,
+                         start_session_bus)
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 SW_SHOWMAXIMIZED = 3
@@ -34,8 +40,8 @@ def dos_name(host):
     return "Z:" + host.replace("/", "\\")
 
 
-def build_probe(target):
-    done = subprocess.run(["x86_64-w64-mingw32-gcc", "-mwindows", "-O2", "-Wall", "-Wextra",
+def build_probe(target, compiler="x86_64-w64-mingw32-gcc"):
+    done = subprocess.run([compiler, "-mwindows", "-O2", "-Wall", "-Wextra",
                            "-Werror", "-o", target, os.path.join(HERE, "ShowStateProbe.c")],
                           stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=60)
     check(done.returncode == 0, "the probe did not build:\n" + done.stdout.decode())
@@ -63,12 +69,32 @@ def end_wine(env):
                    stderr=subprocess.DEVNULL, timeout=30)
 
 
+def pe_magic(path):
+    """The optional header's magic of a PE file: 0x10b for PE32, 0x20b for PE32+."""
+    with open(path, "rb") as f:
+        data = f.read(4096)
+    offset = int.from_bytes(data[0x3c:0x40], "little")
+    check(data[offset:offset + 4] == b"PE\0\0", f"{path} has no PE header")
+    return int.from_bytes(data[offset + 24:offset + 26], "little")
+
+
 def windows_sibling_maximised(world):
     """The Windows program runs from the program directory, maximised, with no arguments."""
+    sibling_maximised(world, "x86_64-w64-mingw32-gcc", 0x20b)
+
+
+def windows_sibling_32_bit(world):
+    """The same for a 32-bit Windows program, under a Wine with its 32-bit loader (wine32:i386,
+    which scripts/wine32-test.sh installs)."""
+    sibling_maximised(world, "i686-w64-mingw32-gcc", 0x10b)
+
+
+def sibling_maximised(world, compiler, magic):
     signal.alarm(PREFIX_TIMEOUT + 60)  # beyond the harness's usual guard, for the new prefix
     directory = os.path.realpath(world.program_dir())
     artlist = os.path.join(directory, "Artlist.exe")
-    build_probe(artlist)
+    build_probe(artlist, compiler)
+    check(pe_magic(artlist) == magic, f"{compiler} built a PE of magic {pe_magic(artlist):#x}")
     report = os.path.join(world.root, "report.txt")
     env = wine_environment(world)
     env["SHOW_STATE_REPORT"] = dos_name(report)
@@ -78,11 +104,16 @@ def windows_sibling_maximised(world):
         window = world.wait_for_main_window(program)
         chosen = time.monotonic()
         choose(world, window, "Работа", "Список  по исполнителям", WORK_ROWS)
-        check(wait_until(lambda: os.path.exists(report), timeout=PREFIX_TIMEOUT),
+        # A start the host refuses shows the box at once and says why on standard error.
+        check(wait_until(lambda: os.path.exists(report) or world.titled("Error"),
+                         timeout=PREFIX_TIMEOUT),
               f"Artlist.exe did not report within {PREFIX_TIMEOUT} s")
+        check(world.titled("Error") == [],
+              f"an error box came up for Artlist.exe:\n{program.log()}")
         print(f"Artlist.exe reported {time.monotonic() - chosen:.1f} s after the menu command")
         with open(report, encoding="utf-8") as f:
             lines = f.read().splitlines()
+        print("Artlist.exe reported:", *lines, sep="\n  ")
         check(lines == [f"nCmdShow={SW_SHOWMAXIMIZED}", f"wShowWindow={SW_SHOWMAXIMIZED}",
                         dos_name(directory), dos_name(artlist), "arguments="],
               f"Artlist.exe reported {lines}")
@@ -94,5 +125,228 @@ def windows_sibling_maximised(world):
         end_wine(env)
 
 
+# --- what the host can run: a table of executables against Wine stand-ins ---------------------
+
+REFERENCE_ROWS = {'"Стили"': 0, '"Темпы"': 1, '"Языки"': 2, '"Вокалы"': 3}
+
+
+def mz_header(new_header_offset=0x40, size=0x40):
+    head = bytearray(max(size, 0x40))
+    head[0:2] = b"MZ"
+    head[0x3c:0x40] = new_header_offset.to_bytes(4, "little")
+    return bytes(head[:size])
+
+
+def ne_program():
+    ne = bytearray(0x40)
+    ne[0:2] = b"NE"
+    ne[0x36] = 2  # for Windows
+    return mz_header() + bytes(ne)
+
+
+FRESH_SETTINGS_TEXT = b"[DIR]\r\nFullNameMPlayer=MPlayer.exe\r\n"
+
+# Each sibling of the menu holds one kind of file: how it is made, and whether a Wine with its
+# 32-bit loader, one without it (Debian's wine64 alone) and no Wine at all start it.
+FORMATS = [
+    ("Работа", "Список  по исполнителям", WORK_ROWS, "Artlist.exe", "64-bit PE (mingw-w64)",
+     {"full": True, "wine64": True, "none": False}),
+    ("Работа", "Фильтрация", WORK_ROWS, "Sieve.exe", "32-bit PE (mingw-w64)",
+     {"full": True, "wine64": False, "none": False}),
+    ("Работа", "Выходные формы (принтер,экран)", WORK_ROWS, "Printout.exe", "NE header",
+     {"full": True, "wine64": False, "none": False}),
+    ("Справочники", '"Стили"', REFERENCE_ROWS, "RefGenre.exe", "DOS MZ program",
+     {"full": False, "wine64": False, "none": False}),
+    ("Справочники", '"Темпы"', REFERENCE_ROWS, "RefPace.exe", "truncated MZ header",
+     {"full": False, "wine64": False, "none": False}),
+    ("Справочники", '"Языки"', REFERENCE_ROWS, "RefTongue.exe", "no executable at all",
+     {"full": False, "wine64": False, "none": False}),
+]
+
+# What the line on standard error says about each refused file (None: no line).
+SAYS = {
+    "Artlist.exe": "is a 64-bit Windows program, and no wine command is on PATH",
+    "Sieve.exe": "is a 32-bit Windows program, and",
+    "Printout.exe": "is a 16-bit Windows program, and",
+    "RefGenre.exe": "is no Windows program (an MZ header with no NE or PE header",
+    "RefPace.exe": "is no Windows program (an MZ header with no NE or PE header",
+    "RefTongue.exe": None,
+}
+MISSING_32 = ("runs only 64-bit programs: its 32-bit loader is missing (on Debian: dpkg "
+              "--add-architecture i386, then the package wine32:i386)")
+
+STAND_IN = """#!/bin/sh
+printf '%s\\n' "$@" > "$0.$$.tmp"
+/bin/mv "$0.$$.tmp" "$0.$$.ran"
+"""
+
+
+def elf_header(elf_class, machine):
+    head = bytearray(64)
+    head[0:4] = b"\x7fELF"
+    head[4], head[5], head[6] = elf_class, 1, 1
+    head[16:18] = (2).to_bytes(2, "little")
+    head[18:20] = machine.to_bytes(2, "little")
+    return bytes(head)
+
+
+def make_stand_in(root, host):
+    """A Wine in Debian's layout: bin/wine, a script that records how it was started, and the
+    loaders in lib/wine that say what it can run (wine32:i386's lib/wine/wine only when full)."""
+    os.makedirs(os.path.join(root, "bin"))
+    if host == "none":
+        return
+    os.makedirs(os.path.join(root, "lib", "wine"))
+    files = {"bin/wine": STAND_IN.encode(), "lib/wine/wine64": elf_header(2, 62)}
+    if host == "full":
+        files["lib/wine/wine"] = elf_header(1, 3)
+    for name, data in files.items():
+        path = os.path.join(root, name)
+        with open(path, "wb") as f:
+            f.write(data)
+        os.chmod(path, 0o755)
+
+
+def stand_in_runs(root):
+    bin_dir = os.path.join(root, "bin")
+    runs = []
+    for name in sorted(os.listdir(bin_dir)):
+        if name.endswith(".ran"):
+            with open(os.path.join(bin_dir, name), encoding="utf-8") as f:
+                runs.append(f.read().splitlines())
+    return runs
+
+
+class Alerts(threading.Thread):
+    """Hears what the program plays: SDL's disk driver writes its output, in real time, into a
+    FIFO that this thread reads. SDL opens the file anew (truncating a plain file) each time the
+    program opens its device, so a FIFO, read each time it is opened, loses nothing."""
+
+    def __init__(self, path):
+        super().__init__(daemon=True)
+        os.mkfifo(path)
+        self.path = path
+        self.lock = threading.Lock()
+        self.sounds = 0  # each time the output turns from silence to sound
+        self.last_sound = 0.0
+        self.start()
+
+    def run(self):
+        while True:
+            with open(self.path, "rb") as f:
+                silent = True
+                while chunk := f.read(2048):
+                    loud = any(chunk)  # 16-bit samples: silence is zero bytes
+                    with self.lock:
+                        if loud and silent:
+                            self.sounds += 1
+                        if loud:
+                            self.last_sound = time.monotonic()
+                    silent = not loud
+
+    def heard(self):
+        with self.lock:
+            return self.sounds
+
+    def quiet_for(self, seconds):
+        with self.lock:
+            return time.monotonic() - self.last_sound >= seconds
+
+
+def formats(host):
+    def test(world):
+        """Every sibling chosen from the menu: those the host runs start through its Wine, with
+        no box; every other one gives the start-failure box with code 11, and a refused Windows or
+        MZ file one line on standard error."""
+        signal.alarm(150)
+        directory = os.path.realpath(world.program_dir())
+        for _, _, _, name, kind, _ in FORMATS:
+            path = os.path.join(directory, name)
+            if kind.startswith("64-bit"):
+                build_probe(path)
+                check(pe_magic(path) == 0x20b, f"{name} is no PE32+")
+            elif kind.startswith("32-bit"):
+                build_probe(path, "i686-w64-mingw32-gcc")
+                check(pe_magic(path) == 0x10b, f"{name} is no PE32")
+            else:
+                data = {"NE header": ne_program(),
+                        "DOS MZ program": mz_header(0, 0x200) + b"\xb4\x4c\xcd\x21",
+                        "truncated MZ header": mz_header()[:0x30],
+                        "no executable at all": FRESH_SETTINGS_TEXT}[kind]
+                with open(path, "wb") as f:
+                    f.write(data)
+        wine_root = os.path.join(world.root, "wine")
+        make_stand_in(wine_root, host)
+        address = start_session_bus(world)
+        # The stand-in comes first on PATH, before the host's own Wine; without Wine, PATH holds
+        # nothing else.
+        search_path = os.path.join(wine_root, "bin")
+        if host != "none":
+            search_path += ":" + os.environ.get("PATH", "/usr/bin:/bin")
+        alerts = Alerts(os.path.join(world.own, "sound.raw"))
+        env = world.environment(DBUS_SESSION_BUS_ADDRESS=address,
+                                QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", PATH=search_path,
+                                SDL_AUDIODRIVER="disk", SDL_DISKAUDIOFILE=alerts.path)
+        program = world.start(os.path.join(directory, "lorvane"), env=env)
+        window = world.wait_for_main_window(program)
+        seen = []
+        for top, row, rows, name, kind, started in FORMATS:
+            path = os.path.join(directory, name)
+            # The last case's alert is over before this one's is listened for.
+            check(wait_until(lambda: alerts.quiet_for(0.2), timeout=5),
+                  "the sound output never fell silent")
+            heard = alerts.heard()
+            choose(world, window, top, row, rows)
+            if started[host]:
+                check(wait_until(lambda: stand_in_runs(wine_root), timeout=5),
+                      f"{name} ({kind}) did not start")
+                runs = stand_in_runs(wine_root)
+                check(runs == [["start", "/max", "/unix", path]], f"{name} ran as {runs}")
+                for ran in os.listdir(os.path.join(wine_root, "bin")):
+                    if ran.endswith(".ran"):
+                        os.remove(os.path.join(wine_root, "bin", ran))
+                time.sleep(0.3)
+                check(world.titled(START_FAILURE_CAPTION) == [],
+                      f"an error box came up for {name} ({kind}), which started")
+                seen.append(f"{name} ({kind}): started")
+                continue
+            box = world.wait_for_window(START_FAILURE_CAPTION, program=program)
+            expected = ("ОШИБКА ЗАПУСКА : Z:" + path.replace("/", "\\") + "  (КодОшибки=11)")
+            texts = wait_until(lambda: alert_texts(world, address, START_FAILURE_CAPTION))
+            check(texts == [expected], f"for {name} ({kind}) the box reads {texts}")
+            world.screenshot(name)
+            check(wait_until(lambda: alerts.heard() > heard, timeout=5),
+                  f"no alert sounded for {name} ({kind})")
+            box.close_politely()
+            world.wait_gone(box)
+            check(stand_in_runs(wine_root) == [], f"{name} ({kind}) was handed to Wine")
+            seen.append(f"{name} ({kind}): code 11")
+        print(f"under the stand-in Wine '{host}':", *seen, sep="\n  ")
+        check(window.viewable() and program.running(), "the main window did not stay")
+        world.close_and_expect_exit(program, window)
+        lines = [line for line in program.log().splitlines() if line.startswith("lorvane: ")]
+        expected_lines = []
+        for _, _, _, name, _, started in FORMATS:
+            if started[host] or SAYS[name] is None:
+                continue
+            if host == "none" or not name.startswith(("Sieve", "Printout")):
+                expected_lines.append((name, SAYS[name]))
+            else:
+                expected_lines.append((name, SAYS[name] + " the Wine on PATH ("
+                                       + os.path.join(wine_root, "bin", "wine") + ") "
+                                       + MISSING_32))
+        print("standard error:", *lines, sep="\n  ")
+        check(len(lines) == len(expected_lines), f"standard error has {lines}")
+        for line, (name, says) in zip(lines, expected_lines):
+            check(line.startswith(f"lorvane: {os.path.join(directory, name)} ") and says in line,
+                  f"for {name} standard error says {line!r}, not {says!r}")
+
+    return test
+
+
 if __name__ == "__main__":
-    sys.exit(run_tests({"WindowsSiblingMaximised": windows_sibling_maximised}, sys.argv))
+    sys.exit(run_tests({"WindowsSiblingMaximised": windows_sibling_maximised,
+                        "WindowsSibling32Bit": windows_sibling_32_bit,
+                        "WindowsFormatsUnderFullWine": formats("full"),
+                        "WindowsFormatsUnderWine64Only": formats("wine64"),
+                        "WindowsFormatsWithoutWine": formats("none")}, sys.argv))

@@ -15,6 +15,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <map>
+#include <optional>
 #include <pthread.h>
 #include <set>
 #include <string>
@@ -26,6 +27,7 @@
 
 #include "DosSpelling.h"
 #include "Encoding.h"
+#include "ExecutableHeaders.h"
 #include "TempDir.h"
 
 namespace fs = std::filesystem;
@@ -203,7 +205,7 @@ TEST_F(WinExecTest, AWindowsProgramStartsThroughWineWithTheShowState) {
     fs::create_directory(dir.Path("bin"));
     const std::string wine = dir.Path("bin/wine");
     WriteProgram(wine, Recorder);
-    WriteProgram(dir.Path("Game.exe"), std::string("MZ\x90\x00\x03\x00\x00\x00", 8));
+    WriteProgram(dir.Path("Game.exe"), PeProgram(Pe32Plus));
     const ScopedPath path("relative/bin:" + dir.Path("bin") + ":/usr/bin:/bin");
     fs::create_directories(dir.Path("relative/bin"));
     const std::string relativeWine = dir.Path("relative/bin/wine");
@@ -239,6 +241,116 @@ TEST_F(WinExecTest, AWindowsProgramStartsThroughWineWithTheShowState) {
     EXPECT_EQ(minimised, (std::vector<Argv>{{"start", "/min", "/unix", dir.Path("Game.exe")}}));
     // The relative entry first on PATH names a wine below the current directory; it never runs.
     EXPECT_TRUE(RunsOf(relativeWine).empty());
+}
+
+// Each Windows program starts only where the Wine on PATH can run it; every other one fails with
+// code 11 and one line on standard error that says what the file is and what is missing.
+TEST_F(WinExecTest, AWindowsProgramStartsOnlyWhereTheHostsWineCanRunIt) {
+    struct File {
+        const char* Name;
+        std::string Bytes;
+    };
+    const std::vector<File> files = {
+        {"Win64.exe", PeProgram(Pe32Plus)},
+        {"Win32.exe", PeProgram(Pe32)},
+        {"Win16.exe", NeProgram()},
+        {"Dos.exe", MzHeader(0, 0x200)},
+        {"Cut.exe", MzHeader().substr(0, 0x30)},
+        {"Text.exe", "[DIR]\r\nFullNameMPlayer=MPlayer.exe\r\n"},
+        // The line on standard error stays one plain line whatever the name holds.
+        {"Clear\x1b[2J.exe", NeProgram()},
+    };
+    for (const auto& file : files) {
+        WriteProgram(dir.Path(file.Name), file.Bytes, 0644);
+    }
+    struct Host {
+        const char* Name;
+        std::optional<StandInWine> Wine;
+        // The files, in the order above, that start; the others fail with 11.
+        std::set<std::string> Started;
+        // What the line on standard error says, by file.
+        std::map<std::string, std::string> Says;
+    };
+    const std::string missing32 = "is missing (on Debian: dpkg --add-architecture i386, then the "
+                                  "package wine32:i386)";
+    const std::string noMz = "an MZ header with no NE or PE header";
+    const std::vector<Host> hosts = {
+        {"wine32 and wine64",
+         StandInWine::Full,
+         {"Win64.exe", "Win32.exe", "Win16.exe", "Clear\x1b[2J.exe"},
+         {{"Dos.exe", noMz}, {"Cut.exe", noMz}}},
+        {"wine64 alone",
+         StandInWine::SixtyFourBitOnly,
+         {"Win64.exe"},
+         {{"Win32.exe", "is a 32-bit Windows program, and the Wine on PATH (" +
+                            dir.Path("wine64only/bin/wine") +
+                            ") runs only 64-bit programs: "
+                            "its 32-bit loader " +
+                            missing32},
+          {"Win16.exe", "is a 16-bit Windows program, and the Wine on PATH"},
+          {"Dos.exe", noMz},
+          {"Cut.exe", noMz},
+          {"Clear\x1b[2J.exe", "is a 16-bit Windows program"}}},
+        {"no Wine",
+         std::nullopt,
+         {},
+         {{"Win64.exe", "is a 64-bit Windows program, and no wine command is on PATH (on Debian: "
+                        "the package wine)"},
+          {"Win32.exe", "is a 32-bit Windows program, and no wine command is on PATH (on Debian: "
+                        "dpkg --add-architecture i386, then the packages wine and wine32:i386)"},
+          {"Win16.exe", "is a 16-bit Windows program, and no wine command is on PATH"},
+          {"Dos.exe", noMz},
+          {"Cut.exe", noMz},
+          {"Clear\x1b[2J.exe", "is a 16-bit Windows program"}}},
+    };
+    // The PATH below holds nothing but the stand-in, so its recorder names mv in full.
+    std::string recorder = Recorder;
+    recorder.replace(recorder.find("mv "), 3, "/bin/mv ");
+    for (const auto& host : hosts) {
+        const std::string root = dir.Path(host.Wine == StandInWine::Full ? "full"
+                                          : host.Wine                    ? "wine64only"
+                                                                         : "none");
+        fs::create_directories(root + "/bin");
+        if (host.Wine) {
+            MakeStandInWine(root, recorder, *host.Wine);
+        }
+        const ScopedPath path(root + "/bin");
+        for (const auto& file : files) {
+            const std::string name = std::string(host.Name) + ", " + file.Name;
+            testing::internal::CaptureStderr();
+            const auto code = Start(Dos(dir, file.Name));
+            const std::string said = testing::internal::GetCapturedStderr();
+            if (host.Started.contains(file.Name)) {
+                EXPECT_GE(code, 32) << name;
+                ASSERT_EQ(WaitForRuns(root + "/bin/wine", 1).size(), 1u) << name;
+                EXPECT_EQ(RunsOf(root + "/bin/wine").front(),
+                          (Argv{"start", "/max", "/unix", dir.Path(file.Name)}))
+                    << name;
+                for (const auto& entry : fs::directory_iterator(root + "/bin")) {
+                    if (entry.path().extension() == ".ran") {
+                        fs::remove(entry.path());
+                    }
+                }
+                EXPECT_EQ(said, "") << name;
+                continue;
+            }
+            EXPECT_EQ(code, 11) << name;
+            const auto says = host.Says.find(file.Name);
+            if (says == host.Says.end()) {
+                EXPECT_EQ(said, "") << name;
+            } else {
+                std::string shown = dir.Path(file.Name);
+                std::replace(shown.begin(), shown.end(), '\x1b', '?');
+                EXPECT_TRUE(said.starts_with("lorvane: " + shown + " is ")) << said;
+                EXPECT_NE(said.find(says->second), std::string::npos) << name << ": " << said;
+                EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+                EXPECT_TRUE(said.ends_with("\n")) << said;
+            }
+        }
+        if (host.Wine) {
+            EXPECT_TRUE(RunsOf(root + "/bin/wine").empty()) << host.Name;
+        }
+    }
 }
 
 TEST_F(WinExecTest, StartsNativeProgramsAndAssumesExeWithoutAnExtension) {

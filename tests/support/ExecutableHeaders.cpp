@@ -1,0 +1,78 @@
+// SPDX-FileCopyrightText: 2026 Lorvane developers
+// SPDX-License-Identifier: MIT
+#include "ExecutableHeaders.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <sys/stat.h>
+
+#include "TempDir.h"
+
+namespace {
+
+void PutLittle(std::string& bytes, std::size_t at, std::uint32_t value, int size) {
+    for (int i = 0; i < size; ++i) {
+        bytes[at + static_cast<std::size_t>(i)] = static_cast<char>(value >> (8 * i) & 0xff);
+    }
+}
+
+void WriteExecutable(const std::string& path, const std::string& bytes) {
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    WriteFile(path, bytes);
+    chmod(path.c_str(), 0755);
+}
+
+} // namespace
+
+std::string MzHeader(std::uint32_t offset, std::size_t size) {
+    std::string bytes(std::max<std::size_t>(size, 0x40), '\0');
+    bytes[0] = 'M';
+    bytes[1] = 'Z';
+    PutLittle(bytes, 0x3c, offset, 4);
+    bytes.resize(size);
+    return bytes;
+}
+
+std::string NeProgram() {
+    std::string ne(0x40, '\0');
+    ne[0] = 'N';
+    ne[1] = 'E';
+    // Target operating system: Windows.
+    ne[0x36] = 2;
+    return MzHeader() + ne;
+}
+
+std::string PeProgram(std::uint16_t magic) {
+    // Signature, COFF header (machine, sections, ..., optional-header size, characteristics),
+    // then the optional header.
+    std::string pe(4 + 20 + 0xe0, '\0');
+    pe[0] = 'P';
+    pe[1] = 'E';
+    PutLittle(pe, 4, magic == Pe32Plus ? 0x8664 : 0x14c, 2);
+    PutLittle(pe, 4 + 16, 0xe0, 2);
+    PutLittle(pe, 4 + 18, 0x0102, 2);
+    PutLittle(pe, 4 + 20, magic, 2);
+    return MzHeader() + pe;
+}
+
+std::string ElfHeader(unsigned char elfClass, std::uint16_t machine) {
+    std::string elf(64, '\0');
+    elf[0] = '\x7f';
+    elf[1] = 'E';
+    elf[2] = 'L';
+    elf[3] = 'F';
+    elf[4] = static_cast<char>(elfClass);
+    elf[5] = 1; // little-endian
+    elf[6] = 1;
+    PutLittle(elf, 16, 2, 2); // an executable
+    PutLittle(elf, 18, machine, 2);
+    return elf;
+}
+
+void MakeStandInWine(const std::string& root, const std::string& script, StandInWine kind) {
+    WriteExecutable(root + "/bin/wine", script);
+    WriteExecutable(root + "/lib/wine/wine64", ElfHeader(2, 62));
+    if (kind == StandInWine::Full) {
+        WriteExecutable(root + "/lib/wine/wine", ElfHeader(1, 3));
+    }
+}
