@@ -21,7 +21,7 @@
 namespace {
 
 constexpr uid_t Nobody = 65534;
-constexpr int Writes = 1000;
+constexpr int Writes = 2000;
 
 struct Snapshot {
     std::string content;
@@ -59,8 +59,8 @@ pid_t StartSwapper(const std::string& dir, const char* a, const char* b) {
 
 struct SwapCase {
     const char* Name;
-    mode_t DirMode;     // root's directory
-    bool RootsOwnLink;  // the settings file is root's link to a file beside it, else nobody's file
+    mode_t DirMode;    // root's directory
+    bool RootsOwnLink; // the settings file is root's link to a file beside it, else nobody's file
 };
 
 class SwappedEntryFaultTest : public testing::TestWithParam<SwapCase> {
@@ -81,7 +81,8 @@ TEST_P(SwappedEntryFaultTest, NothingSetUidAppearsAndNothingOutsideChanges) {
     // A set-user-ID root program and a file only root may write, both outside the directory.
     const std::string setuid = outside.Path("su");
     const std::string precious = outside.Path("passwd");
-    WriteFile(setuid, "\x7f" "ELF root's own program");
+    WriteFile(setuid, "\x7f"
+                      "ELF root's own program");
     ASSERT_EQ(chmod(setuid.c_str(), 04755), 0);
     WriteFile(precious, "root:x:0:0::/root:/bin/sh\n");
     ASSERT_EQ(chmod(precious.c_str(), 0644), 0);
@@ -97,18 +98,23 @@ TEST_P(SwappedEntryFaultTest, NothingSetUidAppearsAndNothingOutsideChanges) {
     WriteFile(program + "/real.ini", "[DIR]\r\n");
     // Each write meets the entries as they were before the first: a write that lands may leave no
     // link to swap against, as a start of the program after the other user planted them anew.
+    // Each entry is made whole under a name the loop does not touch, then renamed into place.
+    const std::string making = program + "/making";
     const auto plant = [&] {
         unlink(settings.c_str());
         unlink(theirs.c_str());
         if (c.RootsOwnLink) {
-            EXPECT_EQ(symlink("real.ini", settings.c_str()), 0);
+            EXPECT_EQ(symlink("real.ini", making.c_str()), 0);
         } else {
-            WriteFile(settings, "\x7f" "ELF the other user's bytes");
-            EXPECT_EQ(chown(settings.c_str(), Nobody, Nobody), 0);
-            EXPECT_EQ(chmod(settings.c_str(), 0666), 0);
+            WriteFile(making, "\x7f"
+                              "ELF the other user's bytes");
+            EXPECT_EQ(chown(making.c_str(), Nobody, Nobody), 0);
+            EXPECT_EQ(chmod(making.c_str(), 0666), 0);
         }
-        EXPECT_EQ(symlink((c.RootsOwnLink ? precious : setuid).c_str(), theirs.c_str()), 0);
-        EXPECT_EQ(lchown(theirs.c_str(), Nobody, Nobody), 0);
+        EXPECT_EQ(rename(making.c_str(), settings.c_str()), 0);
+        EXPECT_EQ(symlink((c.RootsOwnLink ? precious : setuid).c_str(), making.c_str()), 0);
+        EXPECT_EQ(lchown(making.c_str(), Nobody, Nobody), 0);
+        EXPECT_EQ(rename(making.c_str(), theirs.c_str()), 0);
     };
 
     const pid_t swapper = StartSwapper(program, "Lorvane.INI", "theirs");
@@ -137,10 +143,11 @@ TEST_P(SwappedEntryFaultTest, NothingSetUidAppearsAndNothingOutsideChanges) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Directories, SwappedEntryFaultTest,
-    testing::Values(SwapCase{"StickyDirectoryOthersFile", 01777, false},
-                    SwapCase{"SharedDirectoryRootsLink", 0777, true}),
-    [](const testing::TestParamInfo<SwapCase>& info) { return std::string(info.param.Name); });
+INSTANTIATE_TEST_SUITE_P(Directories, SwappedEntryFaultTest,
+                         testing::Values(SwapCase{"StickyDirectoryOthersFile", 01777, false},
+                                         SwapCase{"SharedDirectoryRootsLink", 0777, true}),
+                         [](const testing::TestParamInfo<SwapCase>& info) {
+                             return std::string(info.param.Name);
+                         });
 
 } // namespace
