@@ -10,16 +10,15 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <deque>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
-#include <sys/random.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
-#include <utility>
 #include <vector>
+
+#include "FileDescriptors.h"
 
 namespace {
 
@@ -101,123 +100,6 @@ struct Closer {
         }
     }
 };
-
-class UniqueFd {
-public:
-    UniqueFd() = default;
-    explicit UniqueFd(int fd) : fd_(fd) {}
-    UniqueFd(UniqueFd&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
-    UniqueFd& operator=(UniqueFd&& other) noexcept {
-        std::swap(fd_, other.fd_);
-        return *this;
-    }
-    UniqueFd(const UniqueFd&) = delete;
-    UniqueFd& operator=(const UniqueFd&) = delete;
-    ~UniqueFd() {
-        if (fd_ >= 0) {
-            close(fd_);
-        }
-    }
-    int Get() const { return fd_; }
-
-private:
-    int fd_ = -1;
-};
-
-bool SameInode(const struct stat& a, const struct stat& b) {
-    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
-}
-
-// Where a path leads: the directory that holds its last entry, the entry's name there, and the
-// entry itself (both O_PATH descriptors), or no entry when the name is free.
-struct Resolved {
-    UniqueFd Dir;
-    std::string Name;
-    UniqueFd Entry;
-    struct stat St {};
-};
-
-std::deque<std::string> Components(std::string_view path) {
-    std::deque<std::string> parts;
-    while (!path.empty()) {
-        const auto slash = path.find('/');
-        const std::string_view part = path.substr(0, slash);
-        if (!part.empty() && part != ".") {
-            parts.emplace_back(part);
-        }
-        path.remove_prefix(slash == std::string_view::npos ? path.size() : slash + 1);
-    }
-    return parts;
-}
-
-// Walks the path one entry at a time, each opened without following a link, so that what is
-// checked is what is used: a name swapped after its check changes nothing that was decided on
-// it. A symbolic link, here or in any directory on the way, is followed only when it belongs to
-// the user who writes, or to root, and its text is read from the very inode that was checked: a
-// link that someone else put in the path (in a directory of theirs, or one that others may write)
-// would otherwise have the program rewrite any file that its user may write, root's /etc/passwd
-// included. A link that leads nowhere cannot be written through without creating a file somewhere
-// else, so it names nothing to write either.
-bool Resolve(const std::string& path, Resolved& out) {
-    std::deque<std::string> parts = Components(path);
-    UniqueFd dir(
-        open(!path.empty() && path.front() == '/' ? "/" : ".", O_PATH | O_DIRECTORY | O_CLOEXEC));
-    if (dir.Get() < 0 || parts.empty()) {
-        return false;
-    }
-    bool lastFromLink = false;
-    // The kernel's own limit on links in a row.
-    for (int hops = 0; !parts.empty();) {
-        const std::string part = std::move(parts.front());
-        parts.pop_front();
-        UniqueFd entry(openat(dir.Get(), part.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
-        struct stat st {};
-        if (entry.Get() < 0) {
-            if (errno != ENOENT || !parts.empty() || lastFromLink) {
-                return false;
-            }
-            out.Dir = std::move(dir);
-            out.Name = part;
-            return true;
-        }
-        if (fstat(entry.Get(), &st) != 0) {
-            return false;
-        }
-        if (S_ISLNK(st.st_mode)) {
-            if (++hops > 40 || (st.st_uid != geteuid() && st.st_uid != 0)) {
-                return false;
-            }
-            std::string link(PATH_MAX, '\0');
-            const ssize_t n = readlinkat(entry.Get(), "", link.data(), link.size());
-            if (n <= 0 || static_cast<std::size_t>(n) >= link.size()) {
-                return false;
-            }
-            link.resize(static_cast<std::size_t>(n));
-            lastFromLink = lastFromLink || parts.empty();
-            std::deque<std::string> target = Components(link);
-            parts.insert(parts.begin(), target.begin(), target.end());
-            if (link.front() == '/') {
-                dir = UniqueFd(open("/", O_PATH | O_DIRECTORY | O_CLOEXEC));
-            }
-            if (dir.Get() < 0 || parts.empty()) {
-                return false;
-            }
-            continue;
-        }
-        if (parts.empty()) {
-            out.Dir = std::move(dir);
-            out.Name = part;
-            out.Entry = std::move(entry);
-            out.St = st;
-            return true;
-        }
-        if (!S_ISDIR(st.st_mode)) {
-            return false;
-        }
-        dir = std::move(entry);
-    }
-    return false;
-}
 
 // The checked entry opened for reading, or nothing: a file that may be written but not read, or
 // a name that no longer holds the inode that was checked.
@@ -350,29 +232,6 @@ void RemoveStaleTemporaryFiles(int dirFd, const std::string& base) {
     closedir(listing);
 }
 
-// An exclusive temporary file beside the file, of a name nobody can tell beforehand.
-int CreateTemporary(int dirFd, const std::string& base, std::string& name) {
-    static constexpr char Letters[] =
-        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        unsigned char random[6];
-        if (getrandom(random, sizeof random, 0) != static_cast<ssize_t>(sizeof random)) {
-            return -1;
-        }
-        name = TemporaryPrefix(base);
-        for (const unsigned char r : random) {
-            name += Letters[r % (sizeof Letters - 1)];
-        }
-        const int fd = openat(dirFd, name.c_str(),
-                              O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0600);
-        if (fd >= 0 || errno != EEXIST) {
-            return fd;
-        }
-    }
-    errno = EEXIST;
-    return -1;
-}
-
 } // namespace
 
 int OpenRegularFile(const std::string& hostPath) {
@@ -464,7 +323,7 @@ ReplaceResult ReplaceFileContent(const std::string& hostPath, std::string_view b
     RemoveStaleTemporaryFiles(dirFd, base);
 
     std::string temp;
-    const int fd = CreateTemporary(dirFd, base, temp);
+    const int fd = CreateTemporary(dirFd, TemporaryPrefix(base), temp);
     if (fd < 0) {
         return errno == EACCES || errno == EPERM || errno == EROFS ? ReplaceResult::NotWritable
                                                                    : ReplaceResult::Failed;
