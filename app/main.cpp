@@ -51,7 +51,7 @@ int main(int argc, char** argv) {
         }
     } catch (const PlatformError& e) {
         application.SetTitle(Texts::ApplicationTitle());
-        ShowErrorBox(e.what());
+        ShowErrorBox(e);
         return 1;
     }
     application.SetTitle(Texts::ApplicationTitle());

@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <string_view>
 #include <sys/random.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 UniqueFd::~UniqueFd() {
@@ -36,7 +37,7 @@ std::deque<std::string> Components(std::string_view path) {
 // The kernel's own walk, done by hand so that each link can be checked: a link that someone else
 // put in the path (in a directory of theirs, or one that others may write) would otherwise have
 // the program write any file that its user may write, root's /etc/passwd included.
-bool Resolve(const std::string& path, Resolved& out) {
+bool Resolve(const std::string& path, Resolved& out, bool makeDirectories) {
     std::deque<std::string> parts = Components(path);
     UniqueFd dir(
         open(!path.empty() && path.front() == '/' ? "/" : ".", O_PATH | O_DIRECTORY | O_CLOEXEC));
@@ -49,6 +50,12 @@ bool Resolve(const std::string& path, Resolved& out) {
         const std::string part = std::move(parts.front());
         parts.pop_front();
         UniqueFd entry(openat(dir.Get(), part.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+        // Made private to the user, as a directory of their own data is; one that another start
+        // made meanwhile is taken as found, and checked as any other.
+        if (entry.Get() < 0 && errno == ENOENT && makeDirectories && !lastFromLink &&
+            (mkdirat(dir.Get(), part.c_str(), 0700) == 0 || errno == EEXIST)) {
+            entry = UniqueFd(openat(dir.Get(), part.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+        }
         struct stat st {};
         if (entry.Get() < 0) {
             if (errno != ENOENT || !parts.empty() || lastFromLink) {

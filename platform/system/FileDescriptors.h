@@ -44,8 +44,9 @@ struct Resolved {
 // checked is what is used. A symbolic link, in the last place or in any directory on the way, is
 // followed only when it belongs to the running user or to root, and its text is read from the
 // very inode that was checked; a link that leads nowhere names nothing. False, with errno set,
-// when the path cannot be walked or meets a link of anyone else's.
-bool Resolve(const std::string& path, Resolved& out);
+// when the path cannot be walked or meets a link of anyone else's. With makeDirectories, every
+// missing directory of the path, the last entry included, is made (mode 0700).
+bool Resolve(const std::string& path, Resolved& out, bool makeDirectories = false);
 
 // Creates a file of a name nobody can tell beforehand, exclusively, mode 0600, in the directory
 // behind dirFd: the prefix and six random letters. Its descriptor (read and write), or -1 with

@@ -40,6 +40,9 @@ std::uint16_t WinExec(const char* cmdLine, std::uint16_t cmdShow);
 // characters.
 std::string GetModuleFileName();
 
+// The rule above for one host path of the module (UTF-8): its DOS name, or PlatformError.
+std::string DosModuleName(const std::string& host);
+
 // The message of the refusal above for a path that is too long, also for callers whose own limit
 // is shorter (Windows-1251).
 std::string TooLongMessage();

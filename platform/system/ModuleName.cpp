@@ -16,22 +16,6 @@
 
 namespace {
 
-// The host path in Windows-1251 with each character that cannot be spelled shown as "?", so that
-// the user sees which name to change.
-std::string SpellableOrMarked(const std::string& host) {
-    std::string shown;
-    std::size_t i = 0;
-    while (i < host.size()) {
-        const auto lead = static_cast<unsigned char>(host[i]);
-        std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
-        length = std::min(length, host.size() - i);
-        const auto spelled = Utf8ToCp1251(std::string_view(host).substr(i, length));
-        shown += spelled ? *spelled : std::string("?");
-        i += length;
-    }
-    return shown;
-}
-
 std::string ReadLink(const char* link) {
     std::string path(PATH_MAX, '\0');
     const ssize_t n = readlink(link, path.data(), path.size());
@@ -108,13 +92,17 @@ std::string GetModuleFileName() {
     if (module.empty() || directory.empty()) {
         throw PlatformError(Cp1251Literal("Не удаётся определить путь программы"));
     }
-    const std::string host =
-        (directory == "/" ? std::string() : directory) + module.substr(module.rfind('/'));
+    return DosModuleName((directory == "/" ? std::string() : directory) +
+                         module.substr(module.rfind('/')));
+}
+
+std::string DosModuleName(const std::string& host) {
     const auto dos = HostToDosPath(host);
     if (!dos) {
+        // The name as the host spells it, so that the user sees which letter to change.
         throw PlatformError(Cp1251Literal("Путь программы нельзя записать в кодировке "
-                                          "Windows-1251 (переименуйте каталог): ") +
-                            SpellableOrMarked(host));
+                                          "Windows-1251 (переименуйте каталог): "),
+                            host);
     }
     // DOS cannot hold a colon in a name; the program's own routines take one for the end of a
     // drive, so "lor:vane" would become the directory "lor:" and files named "lor:Lorvane.INI".

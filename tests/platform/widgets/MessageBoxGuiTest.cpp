@@ -163,3 +163,11 @@ TEST(MessageBoxGuiTest, ABoxIsAsWideAsItsCaptionNeeds) {
     ShowErrorBox("Text greater than 32K");
     EXPECT_GE(width, CaptionWidth(Screen(ApplicationTitle().View())));
 }
+
+// A host name that Windows-1251 cannot spell is shown as the host spells it, not as "?".
+TEST(MessageBoxGuiTest, APlatformErrorShowsItsNameAsTheHostSpellsIt) {
+    QString shown;
+    OnNextBox([&](QMessageBox* box) { shown = ShownText(TextLabel(box)); });
+    ShowErrorBox(PlatformError(Cp1251Literal("Каталог: "), "/home/музыка-音楽"));
+    EXPECT_EQ(shown, QString::fromUtf8("Каталог: /home/музыка-音楽."));
+}
