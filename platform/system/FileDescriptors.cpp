@@ -125,3 +125,29 @@ int CreateTemporary(int dirFd, const std::string& prefix, std::string& name) {
     errno = EEXIST;
     return -1;
 }
+
+// POSIX has no call that only reads the umask; setting it back at once is safe here because the
+// program has one thread.
+mode_t CurrentUmask() {
+    const mode_t mask = umask(0);
+    umask(mask);
+    return mask;
+}
+
+bool WriteAll(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t n = write(fd, bytes.data(), bytes.size());
+        if (n < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return false;
+        }
+        if (n == 0) {
+            errno = EIO;
+            return false;
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return true;
+}

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <sys/stat.h>
 #include <utility>
 
@@ -52,3 +53,9 @@ bool Resolve(const std::string& path, Resolved& out, bool makeDirectories = fals
 // behind dirFd: the prefix and six random letters. Its descriptor (read and write), or -1 with
 // errno set.
 int CreateTemporary(int dirFd, const std::string& prefix, std::string& name);
+
+// Writes all the bytes, as many calls as it takes; false with errno set when one fails.
+bool WriteAll(int fd, std::string_view bytes);
+
+// The process's umask, which POSIX has no call to read without setting.
+mode_t CurrentUmask();

@@ -163,27 +163,12 @@ bool Put(int dirFd, const std::string& name, std::string_view bytes, mode_t mode
     if (fd.Get() < 0) {
         return false;
     }
-    bool ok = true;
-    for (std::string_view rest = bytes; ok && !rest.empty();) {
-        const ssize_t n = write(fd.Get(), rest.data(), rest.size());
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        ok = n > 0;
-        rest.remove_prefix(ok ? static_cast<std::size_t>(n) : 0);
-    }
-    ok = ok && fchmod(fd.Get(), mode) == 0 &&
-         renameat(dirFd, temp.c_str(), dirFd, name.c_str()) == 0;
+    const bool ok = WriteAll(fd.Get(), bytes) && fchmod(fd.Get(), mode) == 0 &&
+                    renameat(dirFd, temp.c_str(), dirFd, name.c_str()) == 0;
     if (!ok) {
         unlinkat(dirFd, temp.c_str(), 0);
     }
     return ok;
-}
-
-mode_t CurrentUmask() {
-    const mode_t mask = umask(0);
-    umask(mask);
-    return mask;
 }
 
 void BringUpToDate(int dirFd, const std::string& shipped, const std::string& program) {
