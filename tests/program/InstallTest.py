@@ -342,15 +342,18 @@ def refused_per_user_directory(world):
         ("unspellable", command, dict(installed.env, XDG_DATA_HOME=unspellable)),
         ("file", command, dict(installed.env, XDG_DATA_HOME=not_a_directory)),
     ]
+    # Fontconfig keeps its cache of the fonts the box needs in XDG_CACHE_HOME, for a user who
+    # may not write the system's.
+    unchecked = [world.own, installed.env["XDG_CACHE_HOME"]]
     for name, start, env in cases:
-        before = snapshot(world.root, skip=[world.own])
+        before = snapshot(world.root, skip=unchecked)
         program = world.start(start, env=env)
         box = world.wait_for_window(APPLICATION_TITLE, dialog=True, program=program)
         world.screenshot(f"refused-{name}")
         box.close_politely()
         code = program.wait(timeout=5)
         check(code == 1, f"the refused start ({name}) ended with {code}")
-        after = snapshot(world.root, skip=[world.own])
+        after = snapshot(world.root, skip=unchecked)
         check(after == before, f"the refused start ({name}) wrote:\n"
               + describe_difference(before, after))
 
