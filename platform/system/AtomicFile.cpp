@@ -6,6 +6,7 @@
 #include <attr/libattr.h>
 #include <cerrno>
 #include <climits>
+#include <csignal>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -159,8 +160,10 @@ void CopyExtendedAttributes(int readFd, int pathFd, int toFd) {
 // A temporary file of ours, ".NAME.XXXXXX", is left behind only by a kill during a write. One
 // that a live writer uses is never taken: each writer holds a lock on its temporary file while
 // it writes, and a file that is younger than a minute may be one whose writer has not yet taken
-// that lock or has just let it go before its rename. Only regular files of the running user's
-// are removed; a link or another user's file of that name is left where it is.
+// that lock or has just let it go before its rename. Nor is one that any other process holds
+// open, lock or no lock: a write lease is granted only on a file that nobody else has open.
+// Only regular files of the running user's are removed; a link or another user's file of that
+// name is left where it is.
 constexpr time_t StaleAfterSeconds = 60;
 
 std::string TemporaryPrefix(const std::string& base) {
@@ -193,14 +196,27 @@ void RemoveStaleTemporaryFiles(int dirFd, const std::string& base) {
                                  O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY));
         struct stat st {};
         struct stat now_there {};
+        if (fd.Get() < 0 || fstat(fd.Get(), &st) != 0 || !S_ISREG(st.st_mode) ||
+            st.st_uid != geteuid() || now - st.st_mtime < StaleAfterSeconds ||
+            flock(fd.Get(), LOCK_EX | LOCK_NB) != 0) {
+            continue;
+        }
+        // An opener while the lease is held would have the kernel signal this process, SIGIO by
+        // default, which ends it; SIGURG is ignored unless handled. A file system without leases
+        // has only the lock and the age to go by.
+        const bool leased =
+            fcntl(fd.Get(), F_SETSIG, SIGURG) == 0 && fcntl(fd.Get(), F_SETLEASE, F_WRLCK) == 0;
+        if (!leased && errno != EINVAL && errno != ENOSYS) {
+            continue;
+        }
         // POSIX has no unlink of a descriptor: the name is checked to hold the locked inode still
         // just before it goes, and only a name of this pattern can be lost to a swap.
-        if (fd.Get() >= 0 && fstat(fd.Get(), &st) == 0 && S_ISREG(st.st_mode) &&
-            st.st_uid == geteuid() && now - st.st_mtime >= StaleAfterSeconds &&
-            flock(fd.Get(), LOCK_EX | LOCK_NB) == 0 &&
-            fstatat(listFd, entry->d_name, &now_there, AT_SYMLINK_NOFOLLOW) == 0 &&
+        if (fstatat(listFd, entry->d_name, &now_there, AT_SYMLINK_NOFOLLOW) == 0 &&
             SameInode(st, now_there)) {
             unlinkat(listFd, entry->d_name, 0);
+        }
+        if (leased) {
+            fcntl(fd.Get(), F_SETLEASE, F_UNLCK);
         }
     }
     closedir(listing);

@@ -541,6 +541,7 @@ TEST_F(AtomicFileTest, StaleTemporaryFilesOfOursAreRemovedAndLiveOnesKept) {
     make(".S.INI.Zz9yY8", true);  // stale
     make(".S.INI.young1", false); // a writer may not have locked it yet
     make(".S.INI.locked", true);  // a live writer's
+    make(".S.INI.opened", true);  // held open, without the lock
     make(".S.INI.short", true);
     make(".S.INI.toolong", true);
     make(".T.INI.a1B2c3", true); // another file's
@@ -548,13 +549,15 @@ TEST_F(AtomicFileTest, StaleTemporaryFilesOfOursAreRemovedAndLiveOnesKept) {
     ASSERT_EQ(symlink("S.INI", dir.Path(".S.INI.linked").c_str()), 0);
     const int lockFd = open(dir.Path(".S.INI.locked").c_str(), O_RDONLY | O_CLOEXEC);
     ASSERT_EQ(flock(lockFd, LOCK_EX), 0);
+    const int openFd = open(dir.Path(".S.INI.opened").c_str(), O_RDONLY | O_CLOEXEC);
 
     ASSERT_EQ(ReplaceFileContent(file, "new"), ReplaceResult::Ok);
     close(lockFd);
+    close(openFd);
     EXPECT_EQ(Entries(dir.Host()),
-              (std::vector<std::string>{".S.INI.linked", ".S.INI.locked", ".S.INI.short",
-                                        ".S.INI.toolong", ".S.INI.young1", ".T.INI.a1B2c3", "S.INI",
-                                        "S.INI.a1B2c3"}));
+              (std::vector<std::string>{".S.INI.linked", ".S.INI.locked", ".S.INI.opened",
+                                        ".S.INI.short", ".S.INI.toolong", ".S.INI.young1",
+                                        ".T.INI.a1B2c3", "S.INI", "S.INI.a1B2c3"}));
 }
 
 // A write that changes nothing does not list the directory, so a stale file stays till a real one.
