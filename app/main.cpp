@@ -9,6 +9,7 @@
 #include "About.h"
 #include "Application.h"
 #include "BuiltInImage.h"
+#include "DosModuleName.h"
 #include "ErrorGuard.h"
 #include "InstanceLock.h"
 #include "ModuleName.h"
@@ -52,7 +53,7 @@ int main(int argc, char** argv) {
         }
     } catch (const PlatformError& e) {
         application.SetTitle(Texts::ApplicationTitle());
-        ShowErrorBox(e.what());
+        ShowErrorBox(e);
         return 1;
     }
     application.SetTitle(Texts::ApplicationTitle());

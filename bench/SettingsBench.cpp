@@ -26,6 +26,9 @@ extern char** environ;
 
 namespace {
 
+constexpr int Small = 32 * 1024;
+constexpr int Large = 1024 * 1024;
+
 class ProgramDir {
 public:
     ProgramDir() {
@@ -86,6 +89,24 @@ void LoadSaveClean(benchmark::State& state) {
         SaveSettings();
     }
     state.SetBytesProcessed(state.iterations() * state.range(0));
+}
+
+// A clean start beside many other entries (a program directory of a large collection): a start
+// that writes nothing lists nothing, so this costs what LoadSaveClean does.
+void LoadSaveCleanCrowded(benchmark::State& state) {
+    const ProgramDir dir;
+    Write(dir.Path("Lorvane.INI"), SettingsText(Small, "FullNameMPlayer=MPlayer.exe"));
+    for (int i = 0; i < state.range(0); ++i) {
+        std::string name = std::to_string(i);
+        name += ".MID";
+        const int fd = open(dir.Path(name).c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+        close(fd);
+    }
+    ExeDir = dir.Dos();
+    for (auto _ : state) {
+        LoadSettings();
+        SaveSettings();
+    }
 }
 
 void LoadSaveRewrite(benchmark::State& state) {
@@ -153,10 +174,8 @@ void CopyInProcess(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * state.range(0));
 }
 
-constexpr int Small = 32 * 1024;
-constexpr int Large = 1024 * 1024;
-
 BENCHMARK(LoadSaveClean)->Arg(Small)->Arg(Large)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(LoadSaveCleanCrowded)->Arg(100000)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(LoadSaveRewrite)->Arg(Small)->Arg(Large)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(CopyWithCp)->Arg(Small)->Arg(Large)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(CopyInProcess)->Arg(Small)->Arg(Large)->Unit(benchmark::kMicrosecond)->UseRealTime();

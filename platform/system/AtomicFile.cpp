@@ -6,16 +6,20 @@
 #include <attr/libattr.h>
 #include <cerrno>
 #include <climits>
+#include <csignal>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 #include <vector>
 
+#include "FileDescriptors.h"
 #include "WholeFile.h"
 
 namespace {
@@ -38,15 +42,15 @@ bool InGroup(gid_t gid) {
     return false;
 }
 
-// Whether the running user may change this file, or create and rename entries in this directory.
-// The kernel's answer comes first: it knows ACLs and read-only mounts. For root that answer is
-// always yes, yet the old program refused a write-protected settings file, and its error would be
-// unreachable for root; so root is also held to the mode bits of its own class (owner, group or
-// others), as if it had no override.
-bool MayChange(const std::string& path, const struct stat& st) {
+// Whether the running user may change this file, or create and rename entries in this directory:
+// the inode behind fd, an O_PATH descriptor, and st its fstat. The kernel's answer comes first: it
+// knows ACLs and read-only mounts. For root that answer is always yes, yet the old program refused
+// a write-protected settings file, and its error would be unreachable for root; so root is also
+// held to the mode bits of its own class (owner, group or others), as if it had no override.
+bool MayChange(int fd, const struct stat& st) {
     const bool directory = S_ISDIR(st.st_mode);
     const int wanted = directory ? (W_OK | X_OK) : W_OK;
-    if (faccessat(AT_FDCWD, path.c_str(), wanted, AT_EACCESS) != 0) {
+    if (faccessat(fd, "", wanted, AT_EACCESS | AT_EMPTY_PATH) != 0) {
         return false;
     }
     if (geteuid() != 0) {
@@ -64,32 +68,6 @@ bool MayChange(const std::string& path, const struct stat& st) {
     return (st.st_mode & write) != 0 && (!directory || (st.st_mode & search) != 0);
 }
 
-// POSIX has no call that only reads the umask; setting it back at once is safe here because the
-// program has one thread.
-mode_t CurrentUmask() {
-    const mode_t mask = umask(0);
-    umask(mask);
-    return mask;
-}
-
-bool WriteAll(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        const ssize_t n = write(fd, bytes.data(), bytes.size());
-        if (n < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return false;
-        }
-        if (n == 0) {
-            errno = EIO;
-            return false;
-        }
-        bytes.remove_prefix(static_cast<std::size_t>(n));
-    }
-    return true;
-}
-
 struct Closer {
     int Fd;
     ~Closer() {
@@ -99,73 +77,94 @@ struct Closer {
     }
 };
 
-// A symbolic link stays a link: its target's content is replaced. A link is followed only when
-// it belongs to the user who writes, or to root: a link that someone else put in the file's place
-// (in a directory of theirs, or one that others may write) would otherwise have the program
-// rewrite any file that its user may write, root's /etc/passwd included. A link that leads
-// nowhere cannot be written through without creating a file somewhere else, so it names nothing
-// to write either.
-bool ResolveTarget(const std::string& hostPath, std::string& target) {
-    std::string path = hostPath;
-    // The kernel's own limit on links in a row.
-    for (int hops = 0; hops <= 40; ++hops) {
-        struct stat st {};
-        if (lstat(path.c_str(), &st) != 0) {
-            if (hops > 0) {
-                return false;
-            }
-            target = path; // a new file, or one that the checks after this refuse
-            return true;
-        }
-        if (!S_ISLNK(st.st_mode)) {
-            target = path;
-            return true;
-        }
-        if (st.st_uid != geteuid() && st.st_uid != 0) {
-            return false;
-        }
-        std::string link(PATH_MAX, '\0');
-        const ssize_t n = readlink(path.c_str(), link.data(), link.size());
-        if (n <= 0 || static_cast<std::size_t>(n) >= link.size()) {
-            return false;
-        }
-        link.resize(static_cast<std::size_t>(n));
-        if (link.front() == '/') {
-            path = link;
-        } else {
-            const auto slash = path.rfind('/');
-            path = slash == std::string::npos ? link : path.substr(0, slash + 1) + link;
-        }
+// The checked entry opened for reading, or nothing: a file that may be written but not read, or
+// a name that no longer holds the inode that was checked.
+UniqueFd OpenForReading(const Resolved& file) {
+    UniqueFd fd(openat(file.Dir.Get(), file.Name.c_str(),
+                       O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY));
+    struct stat st {};
+    if (fd.Get() >= 0 && (fstat(fd.Get(), &st) != 0 || !SameInode(st, file.St))) {
+        return UniqueFd();
     }
-    return false;
+    return fd;
+}
+
+// Whether the file behind fd holds exactly these bytes; read up to one byte beyond them.
+bool HoldsExactly(int fd, std::string_view bytes) {
+    std::string current(bytes.size() + 1, '\0');
+    std::size_t filled = 0;
+    while (filled < current.size()) {
+        const ssize_t n =
+            pread(fd, current.data() + filled, current.size() - filled, static_cast<off_t>(filled));
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            break;
+        }
+        filled += static_cast<std::size_t>(n);
+    }
+    return filled == bytes.size() && std::string_view(current).substr(0, filled) == bytes;
 }
 
 // Extended attributes go with the content: ACLs, and labels that other programs keep on the
-// file. libattr's own check would leave out the ACLs, which it leaves to libacl; we want them
-// copied as they stand, so only those that its configuration marks to skip are left. What the
-// file system or the user's rights do not allow (security labels, trusted.*) is left too.
-void CopyExtendedAttributes(const std::string& from, const std::string& to, int toFd) {
-    const auto check = [](const char* name, struct error_context* context) {
-        return attr_copy_action(name, context) != ATTR_ACTION_SKIP ? 1 : 0;
+// file, read from the inode that was checked and written to the new file's descriptor. Only
+// those that libattr's configuration marks to skip are left, and file capabilities, which no
+// settings file has any business granting. What the file system or the user's rights do not
+// allow (security labels, trusted.*) is left too. A file that may be written but not read has
+// its attributes read through its O_PATH descriptor's /proc name, which is that inode still.
+void CopyExtendedAttributes(int readFd, int pathFd, int toFd) {
+    const std::string proc = "/proc/self/fd/" + std::to_string(pathFd);
+    const auto list = [&](char* buffer, std::size_t size) {
+        return readFd >= 0 ? flistxattr(readFd, buffer, size)
+                           : listxattr(proc.c_str(), buffer, size);
     };
-    // libattr reads the attributes through a descriptor; a file that may be written but not read
-    // has its attributes read by name instead.
-    const int fromFd = open(from.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
-    if (fromFd >= 0) {
-        [[maybe_unused]] const int failures =
-            attr_copy_fd(from.c_str(), fromFd, to.c_str(), toFd, check, nullptr);
-        close(fromFd);
-    } else {
-        [[maybe_unused]] const int failures =
-            attr_copy_file(from.c_str(), to.c_str(), check, nullptr);
+    const auto get = [&](const char* name, void* buffer, std::size_t size) {
+        return readFd >= 0 ? fgetxattr(readFd, name, buffer, size)
+                           : getxattr(proc.c_str(), name, buffer, size);
+    };
+    std::vector<char> names;
+    for (;;) {
+        const ssize_t size = list(nullptr, 0);
+        if (size <= 0) {
+            return;
+        }
+        names.resize(static_cast<std::size_t>(size));
+        const ssize_t got = list(names.data(), names.size());
+        if (got >= 0) {
+            names.resize(static_cast<std::size_t>(got));
+            break;
+        }
+        if (errno != ERANGE) {
+            return;
+        }
+    }
+    std::vector<char> value;
+    for (std::size_t at = 0; at < names.size(); at += std::strlen(names.data() + at) + 1) {
+        const char* name = names.data() + at;
+        if (std::strcmp(name, "security.capability") == 0 ||
+            attr_copy_action(name, nullptr) == ATTR_ACTION_SKIP) {
+            continue;
+        }
+        const ssize_t size = get(name, nullptr, 0);
+        if (size < 0) {
+            continue;
+        }
+        value.resize(static_cast<std::size_t>(size));
+        const ssize_t got = get(name, value.data(), value.size());
+        if (got >= 0) {
+            fsetxattr(toFd, name, value.data(), static_cast<std::size_t>(got), 0);
+        }
     }
 }
 
 // A temporary file of ours, ".NAME.XXXXXX", is left behind only by a kill during a write. One
 // that a live writer uses is never taken: each writer holds a lock on its temporary file while
 // it writes, and a file that is younger than a minute may be one whose writer has not yet taken
-// that lock or has just let it go before its rename. Only regular files of the running user's
-// are removed; a link or another user's file of that name is left where it is.
+// that lock or has just let it go before its rename. Nor is one that any other process holds
+// open, lock or no lock: a write lease is granted only on a file that nobody else has open.
+// Only regular files of the running user's are removed; a link or another user's file of that
+// name is left where it is.
 constexpr time_t StaleAfterSeconds = 60;
 
 std::string TemporaryPrefix(const std::string& base) {
@@ -175,15 +174,17 @@ std::string TemporaryPrefix(const std::string& base) {
     return prefix;
 }
 
-void RemoveStaleTemporaryFiles(const std::string& dir, const std::string& base) {
+// The directory is listed only by a write that changes the file: a start that writes nothing
+// costs nothing however many entries the directory holds.
+void RemoveStaleTemporaryFiles(int dirFd, const std::string& base) {
     const std::string prefix = TemporaryPrefix(base);
-    const int dirFd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dirFd < 0) {
+    const int listFd = openat(dirFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (listFd < 0) {
         return;
     }
-    DIR* listing = fdopendir(dirFd);
+    DIR* listing = fdopendir(listFd);
     if (listing == nullptr) {
-        close(dirFd);
+        close(listFd);
         return;
     }
     const time_t now = time(nullptr);
@@ -192,17 +193,32 @@ void RemoveStaleTemporaryFiles(const std::string& dir, const std::string& base) 
         if (name.size() != prefix.size() + 6 || name.substr(0, prefix.size()) != prefix) {
             continue;
         }
-        const int fd =
-            openat(dirFd, entry->d_name, O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
-        if (fd < 0) {
+        const UniqueFd fd(openat(listFd, entry->d_name,
+                                 O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY));
+        struct stat st {};
+        struct stat now_there {};
+        if (fd.Get() < 0 || fstat(fd.Get(), &st) != 0 || !S_ISREG(st.st_mode) ||
+            st.st_uid != geteuid() || now - st.st_mtime < StaleAfterSeconds ||
+            flock(fd.Get(), LOCK_EX | LOCK_NB) != 0) {
             continue;
         }
-        struct stat st {};
-        if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == geteuid() &&
-            now - st.st_mtime >= StaleAfterSeconds && flock(fd, LOCK_EX | LOCK_NB) == 0) {
-            unlinkat(dirFd, entry->d_name, 0);
+        // An opener while the lease is held would have the kernel signal this process, SIGIO by
+        // default, which ends it; SIGURG is ignored unless handled. A file system without leases
+        // has only the lock and the age to go by.
+        const bool leased =
+            fcntl(fd.Get(), F_SETSIG, SIGURG) == 0 && fcntl(fd.Get(), F_SETLEASE, F_WRLCK) == 0;
+        if (!leased && errno != EINVAL && errno != ENOSYS) {
+            continue;
         }
-        close(fd);
+        // POSIX has no unlink of a descriptor: the name is checked to hold the locked inode still
+        // just before it goes, and only a name of this pattern can be lost to a swap.
+        if (fstatat(listFd, entry->d_name, &now_there, AT_SYMLINK_NOFOLLOW) == 0 &&
+            SameInode(st, now_there)) {
+            unlinkat(listFd, entry->d_name, 0);
+        }
+        if (leased) {
+            fcntl(fd.Get(), F_SETLEASE, F_UNLCK);
+        }
     }
     closedir(listing);
 }
@@ -210,46 +226,33 @@ void RemoveStaleTemporaryFiles(const std::string& dir, const std::string& base) 
 } // namespace
 
 ReplaceResult ReplaceFileContent(const std::string& hostPath, std::string_view bytes) {
-    std::string target;
-    if (!ResolveTarget(hostPath, target)) {
-        return ReplaceResult::NotWritable;
+    Resolved file;
+    if (!Resolve(hostPath, file)) {
+        // Out of descriptors or memory the write failed; the file itself is not at fault.
+        return errno == EMFILE || errno == ENFILE || errno == ENOMEM ? ReplaceResult::Failed
+                                                                     : ReplaceResult::NotWritable;
     }
-    const auto slash = target.rfind('/');
-    const std::string dir = slash == std::string::npos ? "."
-                            : slash == 0               ? "/"
-                                                       : target.substr(0, slash);
-    const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
-    if (base.empty()) {
-        return ReplaceResult::NotWritable;
-    }
-
-    struct stat old {};
-    bool exists = false;
-    if (stat(target.c_str(), &old) == 0) {
-        exists = true;
-        if (!S_ISREG(old.st_mode) || !MayChange(target, old)) {
-            return ReplaceResult::NotWritable;
-        }
-    } else if (errno != ENOENT) {
-        return ReplaceResult::NotWritable;
-    }
+    const int dirFd = file.Dir.Get();
+    const std::string& base = file.Name;
     struct stat dirStat {};
-    if (stat(dir.c_str(), &dirStat) != 0 || !S_ISDIR(dirStat.st_mode) || !MayChange(dir, dirStat)) {
+    if (fstat(dirFd, &dirStat) != 0 || !S_ISDIR(dirStat.st_mode) || !MayChange(dirFd, dirStat)) {
         return ReplaceResult::NotWritable;
     }
-
-    RemoveStaleTemporaryFiles(dir, base);
-
-    if (exists && static_cast<std::size_t>(old.st_size) == bytes.size()) {
-        std::string current;
-        if (ReadWholeFile(target, current) && current == bytes) {
-            return ReplaceResult::Ok;
-        }
+    const bool exists = file.Entry.Get() >= 0;
+    const struct stat& old = file.St;
+    if (exists && (!S_ISREG(old.st_mode) || !MayChange(file.Entry.Get(), old))) {
+        return ReplaceResult::NotWritable;
+    }
+    const UniqueFd readable = exists ? OpenForReading(file) : UniqueFd();
+    if (exists && static_cast<std::size_t>(old.st_size) == bytes.size() && readable.Get() >= 0 &&
+        HoldsExactly(readable.Get(), bytes)) {
+        return ReplaceResult::Ok;
     }
 
-    // The temporary name must fit the directory's name limit whatever the file's own length.
-    std::string temp = dir + "/" + TemporaryPrefix(base) + "XXXXXX";
-    const int fd = mkostemp(temp.data(), O_CLOEXEC);
+    RemoveStaleTemporaryFiles(dirFd, base);
+
+    std::string temp;
+    const int fd = CreateTemporary(dirFd, TemporaryPrefix(base), temp);
     if (fd < 0) {
         return errno == EACCES || errno == EPERM || errno == EROFS ? ReplaceResult::NotWritable
                                                                    : ReplaceResult::Failed;
@@ -260,7 +263,7 @@ ReplaceResult ReplaceFileContent(const std::string& hostPath, std::string_view b
         if (open) {
             close(fd);
         }
-        unlink(temp.c_str());
+        unlinkat(dirFd, temp.c_str(), 0);
         return ReplaceResult::Failed;
     };
     if (!WriteAll(fd, bytes)) {
@@ -272,12 +275,14 @@ ReplaceResult ReplaceFileContent(const std::string& hostPath, std::string_view b
         [[maybe_unused]] const bool kept = fchown(fd, old.st_uid, old.st_gid) == 0 ||
                                            fchown(fd, static_cast<uid_t>(-1), old.st_gid) == 0;
     }
-    const mode_t mode = exists ? (old.st_mode & 07777) : (0666 & ~CurrentUmask());
+    if (exists) {
+        CopyExtendedAttributes(readable.Get(), file.Entry.Get(), fd);
+    }
+    // Set last, since an ACL copied above sets the mode bits too. A settings file is data: it
+    // never takes a set-user-ID, set-group-ID, sticky or execute bit from the file it replaces.
+    const mode_t mode = exists ? (old.st_mode & 0666) : (0666 & ~CurrentUmask());
     if (fchmod(fd, mode) != 0) {
         return discard(true);
-    }
-    if (exists) {
-        CopyExtendedAttributes(target, temp, fd);
     }
     if (fsync(fd) != 0) {
         return discard(true);
@@ -285,14 +290,29 @@ ReplaceResult ReplaceFileContent(const std::string& hostPath, std::string_view b
     if (close(fd) != 0) {
         return discard(false);
     }
-    if (rename(temp.c_str(), target.c_str()) != 0) {
+    if (exists) {
+        // Exchanged rather than renamed over, so that what is replaced is the file that was
+        // checked, or nothing: an entry swapped in meanwhile is put back as it was.
+        if (renameat2(dirFd, temp.c_str(), dirFd, base.c_str(), RENAME_EXCHANGE) == 0) {
+            struct stat replaced {};
+            if (fstatat(dirFd, temp.c_str(), &replaced, AT_SYMLINK_NOFOLLOW) != 0 ||
+                !SameInode(replaced, old)) {
+                renameat2(dirFd, temp.c_str(), dirFd, base.c_str(), RENAME_EXCHANGE);
+                return discard(false);
+            }
+            unlinkat(dirFd, temp.c_str(), 0);
+        } else if (errno != EINVAL || renameat(dirFd, temp.c_str(), dirFd, base.c_str()) != 0) {
+            // A file system without the exchange (EINVAL) gets the plain rename.
+            return discard(false);
+        }
+    } else if (renameat2(dirFd, temp.c_str(), dirFd, base.c_str(), RENAME_NOREPLACE) != 0 &&
+               (errno != EINVAL || renameat(dirFd, temp.c_str(), dirFd, base.c_str()) != 0)) {
         return discard(false);
     }
     // The rename itself reaches the disk only with the directory.
-    const int dirFd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dirFd >= 0) {
-        fsync(dirFd);
-        close(dirFd);
+    const UniqueFd sync(openat(dirFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (sync.Get() >= 0) {
+        fsync(sync.Get());
     }
     return ReplaceResult::Ok;
 }

@@ -17,7 +17,12 @@ enum class ReplaceResult {
 // hostPath is a host path (UTF-8). When the file exists, it is written only if the running user
 // may write it; a read-only file is refused even though the rename would succeed, and for root
 // too, by the mode bits of its class. The directory must be writable as well. Content that would
-// not change leaves the file as it is (after the same checks). A symbolic link stays a link and
-// its target takes the new content, but only a link of the running user's or root's: any other
-// is refused as not writable. The file's extended attributes (ACLs among them) are kept.
+// not change leaves the file as it is (after the same checks), and lists nothing. A symbolic link
+// stays a link and its target takes the new content, but only when every link on the way, in
+// the file's place and in the directories above it, is the running user's or root's: any other
+// is refused as not writable. Every check is made on the descriptor of the entry that is then
+// used, and what is replaced is the file that was checked, or nothing. The new file keeps the
+// old one's owner and group (where the writer may give them), its extended attributes (ACLs
+// among them; never file capabilities) and its read and write bits: at most 0666 of the old
+// mode, never a set-user-ID, set-group-ID, sticky or execute bit.
 ReplaceResult ReplaceFileContent(const std::string& hostPath, std::string_view bytes);

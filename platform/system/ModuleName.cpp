@@ -2,93 +2,15 @@
 // SPDX-License-Identifier: MIT
 #include "ModuleName.h"
 
-#include <algorithm>
-#include <climits>
-#include <cstdlib>
 #include <string>
-#include <sys/auxv.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
+#include "DosModuleName.h"
 #include "DosNames.h"
 #include "DosSpelling.h"
 #include "Encoding.h"
+#include "ModuleHostPath.h"
 #include "PlatformError.h"
 #include "ProgramDirectory.h"
-
-namespace {
-
-// The host path in Windows-1251 with each character that cannot be spelled shown as "?", so that
-// the user sees which name to change.
-std::string SpellableOrMarked(const std::string& host) {
-    std::string shown;
-    std::size_t i = 0;
-    while (i < host.size()) {
-        const auto lead = static_cast<unsigned char>(host[i]);
-        std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
-        length = std::min(length, host.size() - i);
-        const auto spelled = Utf8ToCp1251(std::string_view(host).substr(i, length));
-        shown += spelled ? *spelled : std::string("?");
-        i += length;
-    }
-    return shown;
-}
-
-std::string ReadLink(const char* link) {
-    std::string path(PATH_MAX, '\0');
-    const ssize_t n = readlink(link, path.data(), path.size());
-    if (n <= 0 || static_cast<std::size_t>(n) >= path.size()) {
-        return {};
-    }
-    path.resize(static_cast<std::size_t>(n));
-    return path;
-}
-
-bool SameFile(const char* a, const char* b) {
-    struct stat sa {};
-    struct stat sb {};
-    return stat(a, &sa) == 0 && stat(b, &sb) == 0 && sa.st_dev == sb.st_dev &&
-           sa.st_ino == sb.st_ino;
-}
-
-std::string FindModuleHostPath() {
-    // AT_BASE is 0 only when the kernel loaded no interpreter for the program: it ran the dynamic
-    // loader itself ("ld-linux-x86-64.so.2 ./lorvane"), and /proc/self/exe names the loader,
-    // whose directory is no program directory. The loader then hands the program's own name, as
-    // it was given, in AT_EXECFN.
-    if (getauxval(AT_BASE) != 0) {
-        // /proc/self/exe is the executable with every symlink resolved, which is the directory
-        // the program's files lie in.
-        return ReadLink("/proc/self/exe");
-    }
-    const auto* given = reinterpret_cast<const char*>(getauxval(AT_EXECFN));
-    if (given == nullptr || SameFile(given, "/proc/self/exe")) {
-        // A loader that leaves AT_EXECFN on itself gives no name of ours: refusing beats writing
-        // into the loader's directory.
-        return {};
-    }
-    char* resolved = realpath(given, nullptr);
-    if (resolved == nullptr) {
-        return {};
-    }
-    std::string path = resolved;
-    std::free(resolved);
-    return path;
-}
-
-} // namespace
-
-std::string TooLongMessage() {
-    return Cp1251Literal("Путь программы слишком длинный: перенесите её в каталог с более "
-                         "коротким путём");
-}
-
-std::string ModuleHostPath() {
-    // Found once: a program directory renamed or moved while the program runs must not move the
-    // names the program already holds to whatever takes its place.
-    static const std::string path = FindModuleHostPath();
-    return path;
-}
 
 std::string ProgramHostDirectory() {
     // An installed executable works in the program directory that the installed command assigned.
@@ -110,25 +32,8 @@ std::string GetModuleFileName() {
     if (module.empty() || directory.empty()) {
         throw PlatformError(Cp1251Literal("Не удаётся определить путь программы"));
     }
-    const std::string host =
-        (directory == "/" ? std::string() : directory) + module.substr(module.rfind('/'));
-    const auto dos = HostToDosPath(host);
-    if (!dos) {
-        throw PlatformError(Cp1251Literal("Путь программы нельзя записать в кодировке "
-                                          "Windows-1251 (переименуйте каталог): ") +
-                            SpellableOrMarked(host));
-    }
-    // DOS cannot hold a colon in a name; the program's own routines take one for the end of a
-    // drive, so "lor:vane" would become the directory "lor:" and files named "lor:Lorvane.INI".
-    if (host.find(':') != std::string::npos) {
-        throw PlatformError(Cp1251Literal("Путь программы содержит двоеточие, недопустимое в "
-                                          "именах DOS (переименуйте файл или каталог): ") +
-                            *dos);
-    }
-    if (dos->size() > 255) {
-        throw PlatformError(TooLongMessage());
-    }
-    return *dos;
+    return DosModuleName((directory == "/" ? std::string() : directory) +
+                         module.substr(module.rfind('/')));
 }
 
 std::optional<std::string> DosToHostPath(std::string_view dosName) {

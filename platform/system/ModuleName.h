@@ -9,17 +9,8 @@
 // The full name of the running module as a DOS name (Windows-1251): its file name in
 // ProgramHostDirectory(). Raises PlatformError with a clear message when the path cannot be
 // spelled as a DOS name, holds a colon (which DOS names cannot hold), or is longer than 255
-// characters.
+// characters (DosModuleName).
 std::string GetModuleFileName();
-
-// The message of the refusal above for a path that is too long, also for callers whose own limit
-// is shorter (Windows-1251).
-std::string TooLongMessage();
-
-// The host path of the running executable, symlinks resolved (UTF-8), found once at the first
-// call. Started through the dynamic loader ("ld-linux-x86-64.so.2 ./lorvane") it is still the
-// program's own file, never the loader's; empty when that cannot be told.
-std::string ModuleHostPath();
 
 // The program directory on the host (UTF-8, no trailing slash but for "/"): the one place that
 // says where the program's files lie, for ExeDir, the DOS names that lead along it and the

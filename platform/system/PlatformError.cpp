@@ -2,6 +2,8 @@
 // SPDX-License-Identifier: MIT
 #include "PlatformError.h"
 
+#include "Encoding.h"
+
 std::string FormatMessage1(std::string_view format, std::string_view arg) {
     std::string out(format);
     const auto at = out.find("%s");
@@ -9,4 +11,15 @@ std::string FormatMessage1(std::string_view format, std::string_view arg) {
         out.replace(at, 2, arg);
     }
     return out;
+}
+
+std::string PlatformError::Utf8Text() const {
+    return Cp1251ToUtf8(what()) + name_;
+}
+
+PlatformError NamedError(std::string cp1251Message, const std::string& hostName) {
+    if (const auto spelled = Utf8ToCp1251(hostName)) {
+        return PlatformError(std::move(cp1251Message) + *spelled);
+    }
+    return PlatformError(std::move(cp1251Message), hostName);
 }

@@ -11,7 +11,7 @@ void ShowException(const std::exception_ptr& error) {
     try {
         std::rethrow_exception(error);
     } catch (const PlatformError& e) {
-        ShowErrorBox(e.what());
+        ShowErrorBox(e);
     } catch (const std::bad_alloc&) {
         ShowErrorBox("Out of memory");
     } catch (const std::exception& e) {

@@ -165,9 +165,9 @@ void NameIcon(QMessageBox& box, QMessageBox::Icon icon) {
                                                            : QStringLiteral("Информация"));
 }
 
-int RunBox(QMessageBox::Icon icon, const QString& caption, std::string_view text,
+int RunBox(QMessageBox::Icon icon, const QString& caption, const QString& text,
            const QString& button) {
-    TMessageBox box(icon, caption, Screen(text));
+    TMessageBox box(icon, caption, text);
     box.setDefaultButton(box.addButton(button, QMessageBox::AcceptRole));
     box.setWindowModality(Qt::ApplicationModal);
     NameIcon(box, icon);
@@ -191,20 +191,31 @@ QString ModuleFileName() {
 
 int MessageDlg(std::string_view Msg, TMsgDlgType DlgType, int /*HelpCtx*/) {
     if (DlgType == TMsgDlgType::mtError) {
-        return RunBox(QMessageBox::Critical, QStringLiteral("Error"), Msg, QStringLiteral("&OK"));
+        return RunBox(QMessageBox::Critical, QStringLiteral("Error"), Screen(Msg),
+                      QStringLiteral("&OK"));
     }
-    return RunBox(QMessageBox::Information, QStringLiteral("Information"), Msg,
+    return RunBox(QMessageBox::Information, QStringLiteral("Information"), Screen(Msg),
                   QStringLiteral("&OK"));
 }
 
 void ShowMessage(std::string_view Msg) {
-    RunBox(QMessageBox::NoIcon, ModuleFileName(), Msg, QStringLiteral("OK"));
+    RunBox(QMessageBox::NoIcon, ModuleFileName(), Screen(Msg), QStringLiteral("OK"));
 }
 
-void ShowErrorBox(std::string_view cp1251Message) {
+namespace {
+
+void ShowErrorText(const QString& text) {
     const std::string_view caption = ApplicationTitle().View().substr(0, MaxCaptionLength);
-    std::string text(cp1251Message);
-    text += '.';
     // The old box's button read "OK" whatever the toolkit's own language.
-    RunBox(QMessageBox::Critical, Screen(caption), text, QStringLiteral("OK"));
+    RunBox(QMessageBox::Critical, Screen(caption), text + QLatin1Char('.'), QStringLiteral("OK"));
+}
+
+} // namespace
+
+void ShowErrorBox(std::string_view cp1251Message) {
+    ShowErrorText(Screen(cp1251Message));
+}
+
+void ShowErrorBox(const PlatformError& error) {
+    ShowErrorText(QString::fromStdString(error.Utf8Text()));
 }

@@ -4,6 +4,8 @@
 
 #include <string_view>
 
+#include "PlatformError.h"
+
 // The component library's message dialogs, without any toolkit in the interface, so that the
 // system's plain routines can show them. Every box is modal, centred on the screen and has one
 // OK button; texts are Windows-1251.
@@ -23,3 +25,5 @@ void ShowMessage(std::string_view Msg);
 // The platform error box around event handlers: caption the application title (at most 63
 // characters), stop icon, the message followed by ".", the button "OK".
 void ShowErrorBox(std::string_view cp1251Message);
+// The same box for a platform error, whose name may be one that Windows-1251 cannot spell.
+void ShowErrorBox(const PlatformError& error);

@@ -38,6 +38,14 @@ class TestFailure(Exception):
     pass
 
 
+class TestSkipped(Exception):
+    """The test needs what this run does not have (root, to make another user)."""
+
+
+# What ctest takes for a skipped test (SKIP_RETURN_CODE).
+SKIPPED = 77
+
+
 def check(condition, message):
     if not condition:
         raise TestFailure(message)
@@ -569,6 +577,9 @@ def run_tests(tests, argv):
     except TestFailure as failure:
         sys.stderr.write(f"FAILED {name}: {failure}\n")
         return 1
+    except TestSkipped as why:
+        print(f"skipped {name}: {why}")
+        return SKIPPED
     finally:
         signal.alarm(0)
     print(f"passed {name}")

@@ -312,6 +312,62 @@ def unusable_program_directory(world):
               + describe_difference(before, after))
 
 
+def refused_per_user_directory(world):
+    """A program directory that another user could change, by XDG_DATA_HOME, HOME or
+    LORVANE_PROGRAM_DIR, one whose path Windows-1251 cannot spell, and a data home that is no
+    directory: each is refused with a box a desktop user sees, code 1, before anything is written
+    anywhere. And a ".shipped" line naming a file outside the directory removes nothing."""
+    installed = Installed(world, world.subject)
+    top = os.path.join(world.root, "places")
+    os.makedirs(top)
+    shared = os.path.join(top, "shared")
+    os.makedirs(os.path.join(shared, "lorvane"))
+    os.chmod(os.path.join(shared, "lorvane"), 0o777)
+    os.makedirs(installed.user_dir)
+    os.chmod(installed.user_dir, 0o770)
+    named = os.path.join(top, "named")
+    os.mkdir(named)
+    os.chmod(named, 0o757)
+    unspellable = os.path.join(top, "музыка-音楽")
+    os.mkdir(unspellable)
+    not_a_directory = os.path.join(top, "file")
+    with open(not_a_directory, "w") as f:
+        f.write("x")
+    command = ["dbus-run-session", "--", installed.command]
+    executable = ["dbus-run-session", "--", os.path.join(installed.program_dir, "lorvane")]
+    without_xdg = {k: v for k, v in installed.env.items() if k != "XDG_DATA_HOME"}
+    cases = [
+        ("xdg", command, dict(installed.env, XDG_DATA_HOME=shared)),
+        ("home", command, without_xdg),
+        ("named", executable, dict(installed.env, LORVANE_PROGRAM_DIR=named)),
+        ("unspellable", command, dict(installed.env, XDG_DATA_HOME=unspellable)),
+        ("file", command, dict(installed.env, XDG_DATA_HOME=not_a_directory)),
+    ]
+    # Fontconfig keeps its cache of the fonts the box needs in XDG_CACHE_HOME, for a user who
+    # may not write the system's.
+    unchecked = [world.own, installed.env["XDG_CACHE_HOME"]]
+    for name, start, env in cases:
+        before = snapshot(world.root, skip=unchecked)
+        program = world.start(start, env=env)
+        box = world.wait_for_window(APPLICATION_TITLE, dialog=True, program=program)
+        world.screenshot(f"refused-{name}")
+        box.close_politely()
+        code = program.wait(timeout=5)
+        check(code == 1, f"the refused start ({name}) ended with {code}")
+        after = snapshot(world.root, skip=unchecked)
+        check(after == before, f"the refused start ({name}) wrote:\n"
+              + describe_difference(before, after))
+
+    os.chmod(installed.user_dir, 0o700)
+    victim = os.path.join(world.root, "victim")
+    with open(victim, "w") as f:
+        f.write("x")
+    with open(os.path.join(installed.user_dir, ".shipped"), "w") as f:
+        f.write(f"{cksum(victim)} ../../../../victim\n")
+    installed.run("manifest")
+    check(os.path.exists(victim), "a .shipped line removed a file outside the directory")
+
+
 def project_version(build):
     with open(os.path.join(build, "CMakeCache.txt")) as f:
         for line in f:
@@ -326,4 +382,5 @@ if __name__ == "__main__":
         "CopyOfEarlierVersion": copy_of_earlier_version,
         "HelpAndVersion": help_and_version,
         "UnusableProgramDirectoryRefused": unusable_program_directory,
+        "RefusedPerUserDirectory": refused_per_user_directory,
     }, sys.argv))

@@ -19,9 +19,9 @@ sys.dont_write_bytecode = True  # nothing of the run lands in the source tree
 
 from Xlib import X, Xatom
 
-from Harness import (ABOUT_TITLE, APPLICATION_TITLE, EDITOR_TITLE, STEP_TIMEOUT, Window, check,
-                     describe_difference, menu_bar_items, menu_rows, run_tests, snapshot, wait_until,
-                     write_bmp)
+from Harness import (ABOUT_TITLE, APPLICATION_TITLE, EDITOR_TITLE, STEP_TIMEOUT, TestSkipped,
+                     Window, check, describe_difference, menu_bar_items, menu_rows, run_tests,
+                     snapshot, wait_until, write_bmp)
 from SourceFacts import LAUNCH_COMMANDS, MENU_ROWS, SETTINGS_FILE
 from XdndSource import drop_text
 
@@ -893,6 +893,8 @@ class OtherUser:
     """
 
     def __init__(self, world):
+        if os.geteuid() != 0:
+            raise TestSkipped("another user can only be made by root")
         while True:
             self.uid = random.randrange(50000, 60000)
             try:

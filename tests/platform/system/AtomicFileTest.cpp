@@ -22,6 +22,7 @@
 #include <sys/wait.h>
 #include <sys/xattr.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 #include "ChildProcess.h"
@@ -462,6 +463,25 @@ INSTANTIATE_TEST_SUITE_P(
                     LinkCase{"RootsLinkToItsOwnLink", 0, {0, 0}, true}),
     [](const testing::TestParamInfo<LinkCase>& info) { return std::string(info.param.Name); });
 
+// The same rule holds for a link met in a directory on the way, not only in the file's place.
+TEST_F(AtomicFileTest, ALinkOnTheWayIsFollowedOnlyWhenTheWritersOrRoots) {
+    if (geteuid() != 0) {
+        GTEST_SKIP() << "links of other users can only be made by root";
+    }
+    ASSERT_EQ(mkdir(dir.Path("real").c_str(), 0777), 0);
+    WriteFile(dir.Path("real/S.INI"), "precious");
+    ASSERT_EQ(symlink("real", dir.Path("theirs").c_str()), 0);
+    ASSERT_EQ(lchown(dir.Path("theirs").c_str(), Nobody, Nobody), 0);
+    ASSERT_EQ(symlink("real", dir.Path("mine").c_str()), 0);
+    EXPECT_EQ(ReplaceFileContent(dir.Path("theirs/S.INI"), "written"), ReplaceResult::NotWritable);
+    EXPECT_EQ(ReplaceFileContent(dir.Path("theirs/NEW.INI"), "written"),
+              ReplaceResult::NotWritable);
+    EXPECT_EQ(ReadFile(dir.Path("real/S.INI")), "precious");
+    EXPECT_EQ(Entries(dir.Path("real")), std::vector<std::string>{"S.INI"});
+    EXPECT_EQ(ReplaceFileContent(dir.Path("mine/S.INI"), "written"), ReplaceResult::Ok);
+    EXPECT_EQ(ReadFile(dir.Path("real/S.INI")), "written");
+}
+
 // An ACL and a user attribute survive the replace, which is a new file.
 TEST_F(AtomicFileTest, ReplacedFileKeepsItsExtendedAttributes) {
     WriteFile(file, "old");
@@ -506,9 +526,8 @@ TEST_F(AtomicFileTest, ReplacedFileKeepsItsExtendedAttributes) {
     EXPECT_EQ(StatOf(file).st_mode & 0777, 0640U);
 }
 
-// Temporary files left by a writer that was killed are removed by the next write, even one that
-// changes nothing; a young one, a locked one (a live writer's), and anything that only looks like
-// one stay.
+// Temporary files left by a writer that was killed are removed by the next write; a young one, a
+// locked one (a live writer's), and anything that only looks like one stay.
 TEST_F(AtomicFileTest, StaleTemporaryFilesOfOursAreRemovedAndLiveOnesKept) {
     const auto make = [&](const std::string& name, bool old) {
         WriteFile(dir.Path(name), "half");
@@ -523,6 +542,7 @@ TEST_F(AtomicFileTest, StaleTemporaryFilesOfOursAreRemovedAndLiveOnesKept) {
     make(".S.INI.Zz9yY8", true);  // stale
     make(".S.INI.young1", false); // a writer may not have locked it yet
     make(".S.INI.locked", true);  // a live writer's
+    make(".S.INI.opened", true);  // held open, without the lock
     make(".S.INI.short", true);
     make(".S.INI.toolong", true);
     make(".T.INI.a1B2c3", true); // another file's
@@ -530,13 +550,44 @@ TEST_F(AtomicFileTest, StaleTemporaryFilesOfOursAreRemovedAndLiveOnesKept) {
     ASSERT_EQ(symlink("S.INI", dir.Path(".S.INI.linked").c_str()), 0);
     const int lockFd = open(dir.Path(".S.INI.locked").c_str(), O_RDONLY | O_CLOEXEC);
     ASSERT_EQ(flock(lockFd, LOCK_EX), 0);
+    const int openFd = open(dir.Path(".S.INI.opened").c_str(), O_RDONLY | O_CLOEXEC);
 
-    ASSERT_EQ(ReplaceFileContent(file, "same"), ReplaceResult::Ok);
+    ASSERT_EQ(ReplaceFileContent(file, "new"), ReplaceResult::Ok);
     close(lockFd);
+    close(openFd);
     EXPECT_EQ(Entries(dir.Host()),
-              (std::vector<std::string>{".S.INI.linked", ".S.INI.locked", ".S.INI.short",
-                                        ".S.INI.toolong", ".S.INI.young1", ".T.INI.a1B2c3", "S.INI",
-                                        "S.INI.a1B2c3"}));
+              (std::vector<std::string>{".S.INI.linked", ".S.INI.locked", ".S.INI.opened",
+                                        ".S.INI.short", ".S.INI.toolong", ".S.INI.young1",
+                                        ".T.INI.a1B2c3", "S.INI", "S.INI.a1B2c3"}));
+}
+
+// A write that changes nothing does not list the directory, so a stale file stays till a real one.
+TEST_F(AtomicFileTest, AWriteThatChangesNothingRemovesNothing) {
+    WriteFile(file, "same");
+    const std::string stale = dir.Path(".S.INI.a1B2c3");
+    WriteFile(stale, "half");
+    const timespec hourAgo{time(nullptr) - 3600, 0};
+    const timespec times[2] = {hourAgo, hourAgo};
+    ASSERT_EQ(utimensat(AT_FDCWD, stale.c_str(), times, 0), 0);
+    ASSERT_EQ(ReplaceFileContent(file, "same"), ReplaceResult::Ok);
+    EXPECT_TRUE(IsRegularFile(stale));
+    ASSERT_EQ(ReplaceFileContent(file, "new"), ReplaceResult::Ok);
+    EXPECT_FALSE(IsRegularFile(stale));
+}
+
+// A settings file is data: whatever mode the old one had, the new one has at most its read and
+// write bits.
+TEST_F(AtomicFileTest, ReplacedFileNeverTakesSetIdStickyOrExecuteBits) {
+    const std::pair<mode_t, mode_t> cases[] = {{04755, 0644}, {02775, 0664}, {01777, 0666},
+                                               {07777, 0666}, {0700, 0600},  {0640, 0640}};
+    for (const auto& [before, after] : cases) {
+        SCOPED_TRACE(before);
+        WriteFile(file, "old");
+        ASSERT_EQ(chmod(file.c_str(), before), 0);
+        ASSERT_EQ(ReplaceFileContent(file, "new"), ReplaceResult::Ok);
+        EXPECT_EQ(StatOf(file).st_mode & 07777, after);
+        ASSERT_EQ(unlink(file.c_str()), 0);
+    }
 }
 
 // Another user's file of that name is not ours to remove.

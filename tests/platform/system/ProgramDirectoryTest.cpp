@@ -2,9 +2,15 @@
 // SPDX-License-Identifier: MIT
 #include "ProgramDirectory.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <gtest/gtest.h>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
 
 #include "Encoding.h"
 #include "PlatformError.h"
@@ -48,6 +54,139 @@ TEST(ProgramDirectoryTest, ANameThatIsNoDirectoryIsRefusedWithTheNameShown) {
             EXPECT_EQ(Cp1251ToUtf8(e.what()), c.message);
         }
     }
+}
+
+// The per-user program directory, made from what an installation ships.
+class PerUserTest : public testing::Test {
+protected:
+    TempDir root;
+    std::string shipped = root.Path("shipped");
+    std::string home = root.Path("home");
+    std::string data = home + "/.local/share";
+    std::string user = data + "/lorvane";
+
+    void SetUp() override {
+        ASSERT_EQ(chmod(root.Host().c_str(), 0755), 0);
+        fs::create_directory(shipped);
+        fs::create_directory(home);
+        WriteFile(shipped + "/S01.BMP", "picture");
+        WriteFile(shipped + "/hello.wav", "sound");
+        WriteFile(shipped + "/lorvane", "program");
+        WriteFile(shipped + "/.hidden", "not shipped");
+    }
+
+    std::string Make(const char* dataHome = nullptr) {
+        return PerUserProgramDirectory(dataHome, home.c_str(), shipped, "lorvane");
+    }
+
+    // The message of the refusal, or "" when the directory was made.
+    std::string Refusal(const std::function<void()>& make) {
+        try {
+            make();
+        } catch (const PlatformError& e) {
+            return e.Utf8Text();
+        }
+        return {};
+    }
+};
+
+std::vector<std::string> Listing(const std::string& dir) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir)) {
+        names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+TEST_F(PerUserTest, IsMadePrivateWithTheShippedFilesButNotTheExecutable) {
+    const std::string made = Make();
+    EXPECT_EQ(made, fs::canonical(user).string());
+    for (const auto& dir : {home + "/.local", data, user}) {
+        struct stat st {};
+        ASSERT_EQ(stat(dir.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, 0700u) << dir;
+    }
+    EXPECT_EQ(Listing(user), (std::vector<std::string>{".shipped", "S01.BMP", "hello.wav"}));
+    EXPECT_EQ(ReadFile(user + "/S01.BMP"), "picture");
+    // As POSIX cksum spells them, which the directories of earlier versions hold.
+    EXPECT_EQ(ReadFile(user + "/.shipped"), "934236938-7 S01.BMP\n2080282079-5 hello.wav\n");
+}
+
+// A directory that someone else may change is refused with its name, whichever variable leads
+// to it, and nothing is written into it.
+TEST_F(PerUserTest, ADirectoryOthersMayWriteIsRefusedAndLeftAlone) {
+    const std::string xdg = root.Path("xdg");
+    fs::create_directories(xdg + "/lorvane");
+    fs::create_directories(user);
+    const std::string named = root.Path("named");
+    fs::create_directory(named);
+    const std::string open = root.Path("open");
+    fs::create_directories(open + "/lorvane");
+    const std::string refused =
+        "Каталог программы принадлежит другому пользователю или открыт для записи другим: ";
+    const struct {
+        const char* name;
+        std::string dir; // its mode becomes `mode`
+        mode_t mode;
+        std::function<void()> make;
+        std::string shown;
+    } cases[] = {
+        {"XdgDataHome", xdg + "/lorvane", 0777, [&] { Make(xdg.c_str()); }, xdg + "/lorvane"},
+        {"Home", user, 0770, [&] { Make(); }, user},
+        {"Named", named, 0757, [&] { ProgramDirectoryFrom(named.c_str()); }, named},
+        // Its parent lets others rename it away and put theirs in its place.
+        {"ParentOpenToAll", open, 0777, [&] { Make(open.c_str()); }, open + "/lorvane"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(chmod(c.dir.c_str(), c.mode), 0);
+        EXPECT_EQ(Refusal(c.make), refused + fs::canonical(c.shown).string());
+        ASSERT_EQ(chmod(c.dir.c_str(), 0700), 0);
+    }
+    EXPECT_TRUE(Listing(xdg + "/lorvane").empty());
+    EXPECT_TRUE(Listing(user).empty());
+    EXPECT_TRUE(Listing(open + "/lorvane").empty());
+    // A sticky directory open to all, as /tmp, lets nobody rename another's entry.
+    ASSERT_EQ(chmod(open.c_str(), 01777), 0);
+    EXPECT_EQ(Refusal([&] { Make(open.c_str()); }), "");
+}
+
+TEST_F(PerUserTest, ADirectoryOfAnotherUserIsRefused) {
+    if (geteuid() != 0) {
+        GTEST_SKIP() << "another user's directory can only be made by root";
+    }
+    fs::create_directories(user);
+    ASSERT_EQ(chown(user.c_str(), 65534, 65534), 0);
+    EXPECT_NE(Refusal([&] { Make(); }), "");
+    EXPECT_NE(Refusal([&] { ProgramDirectoryFrom(user.c_str()); }), "");
+    EXPECT_TRUE(Listing(user).empty());
+}
+
+// The name is refused before anything is made, and shown as the host spells it.
+TEST_F(PerUserTest, AnUnspellablePathIsRefusedBeforeAnythingIsMade) {
+    const std::string xdg = root.Path("музыка-音楽");
+    fs::create_directory(xdg);
+    EXPECT_EQ(Refusal([&] { Make(xdg.c_str()); }),
+              "Путь программы нельзя записать в кодировке Windows-1251 (переименуйте каталог): " +
+                  xdg + "/lorvane");
+    EXPECT_TRUE(Listing(xdg).empty());
+    EXPECT_EQ(Refusal([&] { ProgramDirectoryFrom(xdg.c_str()); }),
+              "Путь программы нельзя записать в кодировке Windows-1251 (переименуйте каталог): " +
+                  xdg);
+}
+
+// A ".shipped" line names a file to remove only if a shipped file could have its name.
+TEST_F(PerUserTest, AManifestNamesNothingOutsideTheDirectory) {
+    fs::create_directories(user);
+    const std::string victim = root.Path("victim");
+    WriteFile(victim, "x");
+    WriteFile(user + "/.own", "x");
+    const std::string sum = "12738659-1"; // cksum of "x"
+    WriteFile(user + "/.shipped", sum + " ../../../victim\n" + sum + " .own\n" + sum + " a/b\n");
+    Make();
+    EXPECT_EQ(ReadFile(victim), "x");
+    EXPECT_EQ(ReadFile(user + "/.own"), "x");
 }
 
 } // namespace

@@ -248,3 +248,11 @@ TEST(MessageBoxGuiTest, ALongPathIsShownWhole) {
         EXPECT_NEAR(shown / whole, 1.0, 0.002) << length << " characters: ink of the box's text";
     }
 }
+
+// A host name that Windows-1251 cannot spell is shown as the host spells it, not as "?".
+TEST(MessageBoxGuiTest, APlatformErrorShowsItsNameAsTheHostSpellsIt) {
+    QString shown;
+    OnNextBox([&](QMessageBox* box) { shown = ShownText(TextLabel(box)); });
+    ShowErrorBox(PlatformError(Cp1251Literal("Каталог: "), "/home/музыка-音楽"));
+    EXPECT_EQ(shown, QString::fromUtf8("Каталог: /home/музыка-音楽."));
+}

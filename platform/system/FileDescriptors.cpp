@@ -1,0 +1,153 @@
+// SPDX-FileCopyrightText: 2026 Lorvane developers
+// SPDX-License-Identifier: MIT
+#include "FileDescriptors.h"
+
+#include <cerrno>
+#include <climits>
+#include <deque>
+#include <fcntl.h>
+#include <string_view>
+#include <sys/random.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+UniqueFd::~UniqueFd() {
+    if (fd_ >= 0) {
+        close(fd_);
+    }
+}
+
+namespace {
+
+std::deque<std::string> Components(std::string_view path) {
+    std::deque<std::string> parts;
+    while (!path.empty()) {
+        const auto slash = path.find('/');
+        const std::string_view part = path.substr(0, slash);
+        if (!part.empty() && part != ".") {
+            parts.emplace_back(part);
+        }
+        path.remove_prefix(slash == std::string_view::npos ? path.size() : slash + 1);
+    }
+    return parts;
+}
+
+} // namespace
+
+// The kernel's own walk, done by hand so that each link can be checked: a link that someone else
+// put in the path (in a directory of theirs, or one that others may write) would otherwise have
+// the program write any file that its user may write, root's /etc/passwd included.
+bool Resolve(const std::string& path, Resolved& out, bool makeDirectories) {
+    std::deque<std::string> parts = Components(path);
+    UniqueFd dir(
+        open(!path.empty() && path.front() == '/' ? "/" : ".", O_PATH | O_DIRECTORY | O_CLOEXEC));
+    if (dir.Get() < 0 || parts.empty()) {
+        return false;
+    }
+    bool lastFromLink = false;
+    // The kernel's own limit on links in a row.
+    for (int hops = 0; !parts.empty();) {
+        const std::string part = std::move(parts.front());
+        parts.pop_front();
+        UniqueFd entry(openat(dir.Get(), part.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+        // Made private to the user, as a directory of their own data is; one that another start
+        // made meanwhile is taken as found, and checked as any other.
+        if (entry.Get() < 0 && errno == ENOENT && makeDirectories && !lastFromLink &&
+            (mkdirat(dir.Get(), part.c_str(), 0700) == 0 || errno == EEXIST)) {
+            entry = UniqueFd(openat(dir.Get(), part.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+        }
+        struct stat st {};
+        if (entry.Get() < 0) {
+            if (errno != ENOENT || !parts.empty() || lastFromLink) {
+                return false;
+            }
+            out.Dir = std::move(dir);
+            out.Name = part;
+            return true;
+        }
+        if (fstat(entry.Get(), &st) != 0) {
+            return false;
+        }
+        if (S_ISLNK(st.st_mode)) {
+            if (++hops > 40 || (st.st_uid != geteuid() && st.st_uid != 0)) {
+                return false;
+            }
+            std::string link(PATH_MAX, '\0');
+            const ssize_t n = readlinkat(entry.Get(), "", link.data(), link.size());
+            if (n <= 0 || static_cast<std::size_t>(n) >= link.size()) {
+                return false;
+            }
+            link.resize(static_cast<std::size_t>(n));
+            lastFromLink = lastFromLink || parts.empty();
+            std::deque<std::string> target = Components(link);
+            parts.insert(parts.begin(), target.begin(), target.end());
+            if (link.front() == '/') {
+                dir = UniqueFd(open("/", O_PATH | O_DIRECTORY | O_CLOEXEC));
+            }
+            if (dir.Get() < 0 || parts.empty()) {
+                return false;
+            }
+            continue;
+        }
+        if (parts.empty()) {
+            out.Dir = std::move(dir);
+            out.Name = part;
+            out.Entry = std::move(entry);
+            out.St = st;
+            return true;
+        }
+        if (!S_ISDIR(st.st_mode)) {
+            return false;
+        }
+        dir = std::move(entry);
+    }
+    return false;
+}
+
+int CreateTemporary(int dirFd, const std::string& prefix, std::string& name) {
+    static constexpr char Letters[] =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        unsigned char random[6];
+        if (getrandom(random, sizeof random, 0) != static_cast<ssize_t>(sizeof random)) {
+            return -1;
+        }
+        name = prefix;
+        for (const unsigned char r : random) {
+            name += Letters[r % (sizeof Letters - 1)];
+        }
+        const int fd = openat(dirFd, name.c_str(),
+                              O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0600);
+        if (fd >= 0 || errno != EEXIST) {
+            return fd;
+        }
+    }
+    errno = EEXIST;
+    return -1;
+}
+
+// POSIX has no call that only reads the umask; setting it back at once is safe here because the
+// program has one thread.
+mode_t CurrentUmask() {
+    const mode_t mask = umask(0);
+    umask(mask);
+    return mask;
+}
+
+bool WriteAll(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t n = write(fd, bytes.data(), bytes.size());
+        if (n < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return false;
+        }
+        if (n == 0) {
+            errno = EIO;
+            return false;
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return true;
+}

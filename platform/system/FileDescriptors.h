@@ -1,0 +1,61 @@
+// SPDX-FileCopyrightText: 2026 Lorvane developers
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <sys/stat.h>
+#include <utility>
+
+// Files handled by descriptor: what is checked is the inode that is then used, never a name that
+// another process can swap in between.
+
+class UniqueFd {
+public:
+    UniqueFd() = default;
+    explicit UniqueFd(int fd) : fd_(fd) {}
+    UniqueFd(UniqueFd&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+    UniqueFd& operator=(UniqueFd&& other) noexcept {
+        std::swap(fd_, other.fd_);
+        return *this;
+    }
+    UniqueFd(const UniqueFd&) = delete;
+    UniqueFd& operator=(const UniqueFd&) = delete;
+    ~UniqueFd();
+    int Get() const { return fd_; }
+
+private:
+    int fd_ = -1;
+};
+
+inline bool SameInode(const struct stat& a, const struct stat& b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// Where a path leads: the directory that holds its last entry, the entry's name there, and the
+// entry itself (both O_PATH descriptors), or no entry when the name is free.
+struct Resolved {
+    UniqueFd Dir;
+    std::string Name;
+    UniqueFd Entry;
+    struct stat St {};
+};
+
+// Walks the path one entry at a time, each opened without following a link, so that what is
+// checked is what is used. A symbolic link, in the last place or in any directory on the way, is
+// followed only when it belongs to the running user or to root, and its text is read from the
+// very inode that was checked; a link that leads nowhere names nothing. False, with errno set,
+// when the path cannot be walked or meets a link of anyone else's. With makeDirectories, every
+// missing directory of the path, the last entry included, is made (mode 0700).
+bool Resolve(const std::string& path, Resolved& out, bool makeDirectories = false);
+
+// Creates a file of a name nobody can tell beforehand, exclusively, mode 0600, in the directory
+// behind dirFd: the prefix and six random letters. Its descriptor (read and write), or -1 with
+// errno set.
+int CreateTemporary(int dirFd, const std::string& prefix, std::string& name);
+
+// Writes all the bytes, as many calls as it takes; false with errno set when one fails.
+bool WriteAll(int fd, std::string_view bytes);
+
+// The process's umask, which POSIX has no call to read without setting.
+mode_t CurrentUmask();
