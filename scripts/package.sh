@@ -11,15 +11,9 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$top"
 "$top/scripts/deps.sh"
 
-export DEB_BUILD_MAINT_OPTIONS=hardening=+all
-# CMake reads no CPPFLAGS: the preprocessor's flags (_FORTIFY_SOURCE) go with the compilers'.
-cppflags=$(dpkg-buildflags --get CPPFLAGS)
 build=build/package
 rm -rf "$build/_CPack_Packages" "$build"/lorvane_*.deb
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=None -DBUILD_TESTING=OFF \
-    -DCMAKE_C_FLAGS="$cppflags $(dpkg-buildflags --get CFLAGS)" \
-    -DCMAKE_CXX_FLAGS="$cppflags $(dpkg-buildflags --get CXXFLAGS)" \
-    -DCMAKE_EXE_LINKER_FLAGS="$(dpkg-buildflags --get LDFLAGS)" >/dev/null
+"$top/scripts/configure-debian.sh" "$build" -DCMAKE_BUILD_TYPE=None -DBUILD_TESTING=OFF
 cmake --build "$build" -j "${LORVANE_JOBS:-$(nproc)}"
 (cd "$build" && cpack -G DEB >/dev/null)
 deb=$(echo "$build"/lorvane_*.deb)
