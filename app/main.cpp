@@ -43,6 +43,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "%s\n", why->c_str());
         return 1;
     }
+    // The desktop entry's name: a Wayland compositor finds the program's entry and icons by it,
+    // and X11 desktops read it from the window's properties.
+    QGuiApplication::setDesktopFileName(QStringLiteral(LORVANE_APP_ID));
     TApplication application(argc, argv);
     try {
         ExeDir = DirectoryOf(ShortString(GetModuleFileName()));
