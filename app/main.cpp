@@ -1,8 +1,6 @@
 // SPDX-FileCopyrightText: 2026 Lorvane developers
 // SPDX-License-Identifier: MIT
 #include <QApplication>
-#include <QIcon>
-#include <QPixmap>
 #include <cstdio>
 
 #include "About.h"
@@ -58,7 +56,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     application.SetTitle(Texts::ApplicationTitle());
-    QApplication::setWindowIcon(QIcon(QPixmap::fromImage(BuiltInImage("MainIcon"))));
+    QApplication::setWindowIcon(BuiltInAppIcon());
     application.CreateForm(Form1, &TForm1::FormCreate);
     application.CreateForm(AboutBox);
     application.CreateForm(DlgSetINI);
