@@ -1,8 +1,6 @@
 // SPDX-FileCopyrightText: 2026 Lorvane developers
 // SPDX-License-Identifier: MIT
 #include <QApplication>
-#include <QIcon>
-#include <QPixmap>
 #include <cstddef>
 #include <cstdio>
 
@@ -43,6 +41,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "%s\n", why->c_str());
         return 1;
     }
+    // The desktop entry's name: a Wayland compositor finds the program's entry and icons by it,
+    // and X11 desktops read it from the window's properties.
+    QGuiApplication::setDesktopFileName(QStringLiteral(LORVANE_APP_ID));
     TApplication application(argc, argv);
     try {
         ExeDir = DirectoryOf(ShortString(GetModuleFileName()));
@@ -57,7 +58,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     application.SetTitle(Texts::ApplicationTitle());
-    QApplication::setWindowIcon(QIcon(QPixmap::fromImage(BuiltInImage("MainIcon"))));
+    QApplication::setWindowIcon(BuiltInAppIcon());
     application.CreateForm(Form1, &TForm1::FormCreate);
     application.CreateForm(AboutBox);
     application.CreateForm(DlgSetINI);

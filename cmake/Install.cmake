@@ -42,18 +42,38 @@ configure_file(${CMAKE_SOURCE_DIR}/app/lorvane-launcher.sh.in
   ${CMAKE_BINARY_DIR}/launcher/lorvane @ONLY)
 install(PROGRAMS ${CMAKE_BINARY_DIR}/launcher/lorvane DESTINATION ${CMAKE_INSTALL_BINDIR})
 
+# The package's maintainer: whoever builds the package and answers for it (scripts/package.sh takes
+# Debian's DEBFULLNAME and DEBEMAIL). The project has no address of its own to put here.
+set(LORVANE_MAINTAINER "" CACHE STRING "The Debian package's maintainer, as Name <address>")
+# A developer's build names the project alone, without an address.
+if(LORVANE_MAINTAINER STREQUAL "")
+  set(LORVANE_MAINTAINER "Lorvane developers")
+endif()
+
+# The files that name the version, the release date, the application id or the maintainer get
+# them here, from this build's settings.
+set(LORVANE_CONFIGURED_DIR ${CMAKE_BINARY_DIR}/configured)
+configure_file(${CMAKE_SOURCE_DIR}/app/lorvane.desktop.in
+  ${LORVANE_CONFIGURED_DIR}/${LORVANE_APP_ID}.desktop @ONLY)
+configure_file(${CMAKE_SOURCE_DIR}/packaging/lorvane.metainfo.xml.in
+  ${LORVANE_CONFIGURED_DIR}/${LORVANE_APP_ID}.metainfo.xml @ONLY)
+foreach(name lorvane.1 lorvane.ru.1 changelog)
+  configure_file(${CMAKE_SOURCE_DIR}/packaging/${name} ${LORVANE_CONFIGURED_DIR}/${name} @ONLY)
+endforeach()
+
 # The desktop's entry, icons at every hicolor size (assets/make/make_images.py draws them) and the
-# software centres' description.
-install(FILES ${CMAKE_SOURCE_DIR}/app/lorvane.desktop
+# software centres' description, all under the application id.
+install(FILES ${LORVANE_CONFIGURED_DIR}/${LORVANE_APP_ID}.desktop
   DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
-foreach(size 16 22 24 32 48 64 128 256)
+foreach(size ${LORVANE_ICON_SIZES})
   install(FILES ${CMAKE_SOURCE_DIR}/assets/icons/lorvane-${size}.png
     DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps
-    RENAME lorvane.png)
+    RENAME ${LORVANE_APP_ID}.png)
 endforeach()
 install(FILES ${CMAKE_SOURCE_DIR}/assets/icons/lorvane.svg
-  DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
-install(FILES ${CMAKE_SOURCE_DIR}/packaging/org.example.lorvane.metainfo.xml
+  DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps
+  RENAME ${LORVANE_APP_ID}.svg)
+install(FILES ${LORVANE_CONFIGURED_DIR}/${LORVANE_APP_ID}.metainfo.xml
   DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 
 # Manual pages and the package's documents, compressed as Debian ships them: gzip -9 without a
@@ -69,9 +89,9 @@ function(lorvane_gzipped source output)
     VERBATIM)
 endfunction()
 if(LORVANE_GZIP)
-  lorvane_gzipped(${CMAKE_SOURCE_DIR}/packaging/lorvane.1 lorvane.1.gz)
-  lorvane_gzipped(${CMAKE_SOURCE_DIR}/packaging/lorvane.ru.1 lorvane.ru.1.gz)
-  lorvane_gzipped(${CMAKE_SOURCE_DIR}/packaging/changelog changelog.gz)
+  lorvane_gzipped(${LORVANE_CONFIGURED_DIR}/lorvane.1 lorvane.1.gz)
+  lorvane_gzipped(${LORVANE_CONFIGURED_DIR}/lorvane.ru.1 lorvane.ru.1.gz)
+  lorvane_gzipped(${LORVANE_CONFIGURED_DIR}/changelog changelog.gz)
   add_custom_target(lorvane_packaged ALL DEPENDS
     ${LORVANE_DOC_DIR}/lorvane.1.gz ${LORVANE_DOC_DIR}/lorvane.ru.1.gz
     ${LORVANE_DOC_DIR}/changelog.gz)
@@ -95,7 +115,7 @@ install(FILES ${LORVANE_DOC_DIR}/copyright DESTINATION ${LORVANE_INSTALL_DOC_DIR
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME lorvane)
 set(CPACK_PACKAGE_VENDOR "Lorvane")
-set(CPACK_PACKAGE_CONTACT "Lorvane developers <lorvane@example.org>")
+set(CPACK_PACKAGE_CONTACT "${LORVANE_MAINTAINER}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "main menu of the Lorvane music database suite")
 set(CPACK_PACKAGE_DESCRIPTION [[
 Lorvane is the program that the user of a Russian-language music database
@@ -112,7 +132,6 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${CPACK_PACKAGE_CONTACT}")
 set(CPACK_DEBIAN_PACKAGE_SECTION sound)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://lorvane.example.org/")
 # The libraries the executable links are found by dpkg-shlibdeps; what it loads at run time is
 # named here: the xcb platform plugin comes apart from the Qt libraries, and without fonts that
 # have Cyrillic glyphs every caption is a row of boxes. Wayland's platform plugin is only

@@ -75,7 +75,7 @@ TForm1::TForm1() {
     }
     setFont(PlatformFont("System", -13));
     UseFormPalette(this);
-    setWindowIcon(QIcon(QPixmap::fromImage(BuiltInImage("MainIcon"))));
+    setWindowIcon(BuiltInAppIcon());
     Image1->SetPicture(BuiltInImage("Picture"));
 
     ScaleForm(this, ScreenScale());

@@ -5,21 +5,34 @@
 # Installs what is missing, builds the Debian package with Debian's own compiler and linker flags
 # (dpkg-buildflags, every hardening feature on) into build/package/, and checks it with lintian:
 # any error or warning fails. Prints the package's path last.
-#   LORVANE_JOBS=N   build with N jobs (default: every processor)
+#   LORVANE_JOBS=N             build with N jobs (default: every processor)
+#   LORVANE_MAINTAINER='N <a>'  the package's maintainer (default: DEBFULLNAME and DEBEMAIL, else
+#                              git's user.name and user.email)
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$top"
 "$top/scripts/deps.sh"
 
-export DEB_BUILD_MAINT_OPTIONS=hardening=+all
-# CMake reads no CPPFLAGS: the preprocessor's flags (_FORTIFY_SOURCE) go with the compilers'.
-cppflags=$(dpkg-buildflags --get CPPFLAGS)
+# The package's maintainer is whoever builds it: Debian's own variables name them, else git's.
+maintainer=${LORVANE_MAINTAINER:-}
+if [ -z "$maintainer" ] && [ -n "${DEBEMAIL:-}" ]; then
+    case $DEBEMAIL in
+    *\<*) maintainer=$DEBEMAIL ;;
+    *) maintainer="${DEBFULLNAME:-$(id -un)} <$DEBEMAIL>" ;;
+    esac
+fi
+if [ -z "$maintainer" ] && email=$(git config user.email) && name=$(git config user.name); then
+    maintainer="$name <$email>"
+fi
+[ -n "$maintainer" ] || {
+    echo "package.sh: who maintains the package? Set DEBFULLNAME and DEBEMAIL." >&2
+    exit 1
+}
+
 build=build/package
 rm -rf "$build/_CPack_Packages" "$build"/lorvane_*.deb
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=None -DBUILD_TESTING=OFF \
-    -DCMAKE_C_FLAGS="$cppflags $(dpkg-buildflags --get CFLAGS)" \
-    -DCMAKE_CXX_FLAGS="$cppflags $(dpkg-buildflags --get CXXFLAGS)" \
-    -DCMAKE_EXE_LINKER_FLAGS="$(dpkg-buildflags --get LDFLAGS)" >/dev/null
+"$top/scripts/configure-debian.sh" "$build" -DCMAKE_BUILD_TYPE=None -DBUILD_TESTING=OFF \
+    -DLORVANE_MAINTAINER="$maintainer"
 cmake --build "$build" -j "${LORVANE_JOBS:-$(nproc)}"
 (cd "$build" && cpack -G DEB >/dev/null)
 deb=$(echo "$build"/lorvane_*.deb)

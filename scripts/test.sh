@@ -2,9 +2,10 @@
 # SPDX-FileCopyrightText: 2026 Lorvane developers
 # SPDX-License-Identifier: MIT
 # Installs what is missing, builds, and runs every test: the default build's tests, then the same
-# tests built with AddressSanitizer and UndefinedBehaviorSanitizer (preset "sanitize"), a bounded
-# run of every fuzz target (fuzz/run.sh), the licence check (reuse lint) and the Debian package,
-# built and checked by lintian (scripts/package.sh).
+# tests built with AddressSanitizer and UndefinedBehaviorSanitizer (preset "sanitize"), a packager's
+# build (Release with Debian's flags, tests included), a bounded run of every fuzz target
+# (fuzz/run.sh), the licence check (reuse lint) and the Debian package, built and checked by lintian
+# (scripts/package.sh).
 #   LORVANE_QUICK=1          only the default build's tests, without the Wine test, for a
 #                            developer's quick round
 #   LORVANE_FUZZ_SECONDS=N   seconds per fuzz target (default 60)
@@ -78,6 +79,22 @@ finish() {
     exit "$status"
 }
 
+# A distribution's build: a plain Release configure with Debian's flags, tests included. It must
+# leave warnings to the packager (no -Werror of ours) and give none.
+packager_build() {
+    local build="$top/build/packager"
+    "$top/scripts/configure-debian.sh" "$build" -DCMAKE_BUILD_TYPE=Release
+    if grep -Eq -- '-Werror( |")' "$build/compile_commands.json"; then
+        echo "packager build: a plain configure turns warnings into errors" >&2
+        return 1
+    fi
+    cmake --build "$build" -j "$(nproc)" 2>&1 | tee "$logs/packager.log"
+    if grep -E ': warning:' "$logs/packager.log"; then
+        echo "packager build: the compiler warns (above)" >&2
+        return 1
+    fi
+}
+
 # The format step also keeps the sources' #include lines free of circles.
 format_checks() {
     "$top/scripts/check-format.sh"
@@ -96,6 +113,7 @@ fi
 if [ "${LORVANE_QUICK:-0}" != 1 ]; then
     step "sanitize build" "$top/scripts/build.sh" sanitize
     step "sanitize tests" tests sanitize -LE wine32
+    step "packager build" packager_build
     step "fuzz" fuzz
     step "package" "$top/scripts/package.sh"
     step "licence" reuse lint

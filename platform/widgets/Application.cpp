@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 #include "Accessibility.h"
 #include "ApplicationTitle.h"
@@ -18,17 +20,84 @@ namespace {
 
 QtMessageHandler QtOwnHandler = nullptr;
 
+// What Qt said of each platform plugin it tried, in its order: whether the plugin is installed at
+// all, and why the Wayland one could not connect.
+struct PluginTried {
+    std::string name;
+    bool installed;
+};
+std::vector<PluginTried> PluginsTried;
+std::string WaylandRefusal;
+
+// The text between two markers of one of Qt's messages, or nothing.
+std::optional<std::string> Between(const std::string& text, const std::string& before,
+                                   const std::string& after) {
+    const std::size_t at = text.find(before);
+    if (at == std::string::npos) {
+        return std::nullopt;
+    }
+    const std::size_t from = at + before.size();
+    const std::size_t to = text.find(after, from);
+    if (to == std::string::npos) {
+        return std::nullopt;
+    }
+    return text.substr(from, to - from);
+}
+
+std::string Environment(const char* name, const char* unset) {
+    const char* value = std::getenv(name);
+    return value != nullptr && *value != '\0' ? value : unset;
+}
+
+// What each plugin's failure means for the user: a package to install, or a display that would
+// not take the connection, which no package mends.
+std::string WhyNoWindow() {
+    std::string why;
+    for (const auto& plugin : PluginsTried) {
+        std::string part;
+        if (plugin.name.rfind("wayland", 0) == 0) {
+            part = plugin.installed
+                       ? "qt6-wayland is installed, but the Wayland compositor \"" +
+                             Environment("WAYLAND_DISPLAY", "wayland-0") +
+                             "\" did not take the connection" +
+                             (WaylandRefusal.empty() ? "" : " (" + WaylandRefusal + ")")
+                       : "the Wayland session needs the package qt6-wayland, which is not "
+                         "installed";
+        } else if (plugin.name == "xcb") {
+            const std::string display = Environment("DISPLAY", "");
+            part = !plugin.installed ? "an X11 session needs the package qt6-qpa-plugins, which "
+                                       "is not installed"
+                   : display.empty() ? "DISPLAY is not set for X11"
+                                     : "no X server answers at DISPLAY \"" + display + "\"";
+        } else {
+            part = "the Qt platform plugin \"" + plugin.name + "\" " +
+                   (plugin.installed ? "could not start" : "is not installed");
+        }
+        why += (why.empty() ? "" : "; ") + part;
+    }
+    if (why.empty()) {
+        return "no Qt platform plugin could start here. A Wayland session needs the package "
+               "qt6-wayland, an X11 session qt6-qpa-plugins";
+    }
+    return why;
+}
+
 // Qt aborts, core dump and all, when none of its platform plugins can open a window: the plugin
 // for the session is not installed (Wayland's comes in a package of its own), or it cannot reach
 // its display. That is the user's setup, not a crash: Qt's own lines above say which plugins it
-// tried, this one what to do, and the program ends as it does without a display.
+// tried, this one what it means, and the program ends as it does without a display.
 void NoPlatformPlugin(QtMsgType type, const QMessageLogContext& context, const QString& message) {
     QtOwnHandler(type, context, message);
+    const std::string text = message.toStdString();
+    if (const auto name = Between(text, "Could not find the Qt platform plugin \"", "\"")) {
+        PluginsTried.push_back({*name, false});
+    } else if (const auto found = Between(text, "Could not load the Qt platform plugin \"", "\"")) {
+        PluginsTried.push_back({*found, true});
+    } else if (const auto reason = Between(text, "Failed to create wl_display (", ")")) {
+        WaylandRefusal = *reason;
+    }
     if (type == QtFatalMsg) {
-        std::fputs("lorvane: no window can be opened: no Qt platform plugin could start here. A "
-                   "Wayland session needs the package qt6-wayland, an X11 session "
-                   "qt6-qpa-plugins.\n",
-                   stderr);
+        std::fprintf(stderr, "lorvane: no window can be opened: %s.\n", WhyNoWindow().c_str());
         std::_Exit(1);
     }
 }
@@ -41,6 +110,7 @@ std::unique_ptr<QApplication> StartQt(int& argc, char** argv) {
     QtOwnHandler = qInstallMessageHandler(NoPlatformPlugin);
     auto qt = std::make_unique<QApplication>(argc, argv);
     qInstallMessageHandler(QtOwnHandler);
+    PluginsTried.clear();
     return qt;
 }
 

@@ -3,6 +3,7 @@
 #include "BuiltInImage.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QPixmap>
 #include <QResource>
 #include <cstring>
@@ -91,6 +92,19 @@ QIcon BuiltInGlyph(const char* name) {
     for (const int size : {16, 32, 128}) {
         const QImage image = BuiltInImage(
             QStringLiteral("%1%2").arg(QLatin1StringView(name)).arg(size).toLatin1().constData());
+        if (!image.isNull()) {
+            icon.addPixmap(QPixmap::fromImage(image));
+        }
+    }
+    return icon;
+}
+
+QIcon BuiltInAppIcon() {
+    QIcon icon;
+    const QStringList names = QDir(QStringLiteral(":/assets/raw"))
+                                  .entryList({QStringLiteral("AppIcon*.raw")}, QDir::Files);
+    for (const QString& name : names) {
+        const QImage image = BuiltInImage(name.chopped(4).toLatin1().constData());
         if (!image.isNull()) {
             icon.addPixmap(QPixmap::fromImage(image));
         }

@@ -204,7 +204,10 @@ TEST(ForceDirPathTest, InAFreshRootOnlyNewDirectoriesGiveTrue) {
         const auto seen = RunInRoot(root.Host(), [&c] {
             for (const auto& entry : c.Before) {
                 if (entry.starts_with("file:")) {
-                    WriteFile("/" + entry.substr(5), "x");
+                    // Not "/" + entry.substr(5): GCC 12 at -O2 takes the insert at the front of
+                    // a temporary for an overlapping copy (a false -Wrestrict).
+                    const std::string name = entry.substr(5);
+                    WriteFile("/" + name, "x");
                 } else {
                     fs::create_directory("/" + entry);
                 }

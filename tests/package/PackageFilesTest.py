@@ -4,14 +4,19 @@
 own validators where there is one.
 
 Usage: /usr/bin/python3 PackageFilesTest.py <source directory> <build directory> <test name>
+The build's application id, version and release date come in LORVANE_APP_ID, LORVANE_VERSION and
+LORVANE_RELEASE_DATE.
 """
 
 import fnmatch
+import gzip
 import os
+import re
 import struct
 import subprocess
 import sys
 import tempfile
+import xml.etree.ElementTree as ElementTree
 
 sys.dont_write_bytecode = True  # nothing of the run lands in the source tree
 
@@ -68,23 +73,40 @@ def icons(source, build):
         check(done.returncode == 0, "the SVG icon does not render:\n" + done.stdout.decode())
 
 
+APP_ID = os.environ.get("LORVANE_APP_ID", "")
+VERSION = os.environ.get("LORVANE_VERSION", "")
+RELEASE_DATE = os.environ.get("LORVANE_RELEASE_DATE", "")
+
+
+def configured(build, name):
+    return os.path.join(build, "configured", name)
+
+
 def desktop_entry(source, build):
-    done = run(["desktop-file-validate", os.path.join(source, "app", "lorvane.desktop")])
+    done = run(["desktop-file-validate", configured(build, APP_ID + ".desktop")])
     check(done.returncode == 0 and not done.stdout.strip(),
           "desktop-file-validate:\n" + done.stdout.decode())
 
 
 def metainfo(source, build):
-    path = os.path.join(source, "packaging", "org.example.lorvane.metainfo.xml")
+    path = configured(build, APP_ID + ".metainfo.xml")
     done = run(["appstreamcli", "validate", "--no-net", "--pedantic", "--explain", path])
     check(done.returncode == 0 and b"pedantic:" not in done.stdout,
           "appstreamcli validate:\n" + done.stdout.decode())
 
 
+# The sections a manual page has, as man-pages(7) lists them, in each page's language.
+MANUAL_SECTIONS = {
+    "lorvane.1": ("FILES", "EXIT STATUS", "REPORTING BUGS", "AUTHORS", "COPYRIGHT"),
+    "lorvane.ru.1": ("ФАЙЛЫ", "КОД ЗАВЕРШЕНИЯ", "ОБ ОШИБКАХ СООБЩАЙТЕ", "АВТОРЫ", "АВТОРСКИЕ ПРАВА"),
+}
+
+
 def manual_pages(source, build):
-    """Both manual pages render without a warning and describe the command's two options."""
-    for name in ("lorvane.1", "lorvane.ru.1"):
-        path = os.path.join(source, "packaging", name)
+    """Both manual pages render without a warning, describe the command's two options and have
+    the usual sections; FILES says what stays in the home directory when the package goes."""
+    for name, sections in MANUAL_SECTIONS.items():
+        path = configured(build, name)
         done = run(["groff", "-k", "-man", "-Tutf8", "-ww", "-z", path],
                    env=dict(os.environ, LC_ALL="C.UTF-8"))
         check(done.returncode == 0 and not done.stdout.strip(),
@@ -92,6 +114,100 @@ def manual_pages(source, build):
         text = read(path).decode()
         for option in (r"\-\-help", r"\-\-version"):
             check(option in text, f"{name} does not describe {option}")
+        heads = [line[4:].strip('"') for line in text.splitlines() if line.startswith(".SH ")]
+        for section in sections:
+            check(section in heads, f"{name} has no section {section}: {heads}")
+        files = text.split(f'.SH {sections[0]}\n')[1].split("\n.SH ")[0]
+        check("~/.local/share/lorvane" in files and "purge" in files,
+              f"the FILES section of {name} does not say what stays after the package is purged")
+
+
+def installed(build, prefix):
+    done = run(["cmake", "--install", build, "--prefix", prefix])
+    check(done.returncode == 0, "cmake --install failed:\n" + done.stdout.decode())
+    return os.path.join(prefix, "share")
+
+
+def entry_keys(path):
+    keys = {}
+    for line in read(path).decode().splitlines():
+        if "=" in line and not line.startswith("#"):
+            key, value = line.split("=", 1)
+            keys[key] = value
+    return keys
+
+
+LANG = "{http://www.w3.org/XML/1998/namespace}lang"
+
+
+def identity(source, build):
+    """The desktop entry, the AppStream component and the icons carry one id, the entry's names
+    are the component's, and no file of the package names a placeholder address."""
+    with tempfile.TemporaryDirectory() as prefix:
+        share = installed(build, prefix)
+        entries = os.listdir(os.path.join(share, "applications"))
+        check(entries == [APP_ID + ".desktop"], f"desktop entries {entries}, id {APP_ID}")
+        infos = os.listdir(os.path.join(share, "metainfo"))
+        check(infos == [APP_ID + ".metainfo.xml"], f"metainfo files {infos}, id {APP_ID}")
+        component = ElementTree.parse(os.path.join(share, "metainfo", infos[0])).getroot()
+        check(component.findtext("id") == APP_ID, f"component id {component.findtext('id')}")
+        launchable = component.findtext("launchable[@type='desktop-id']")
+        check(launchable == entries[0], f"the component launches {launchable}")
+        entry = entry_keys(os.path.join(share, "applications", entries[0]))
+        check(entry["Icon"] == APP_ID, f"the entry's icon is {entry['Icon']}")
+        names = {n.get(LANG): n.text for n in component.findall("name")}
+        check((entry["Name"], entry["Name[ru]"]) == (names[None], names["ru"]),
+              f"the entry is named {entry['Name']!r}, {entry['Name[ru]']!r}; the component "
+              f"{names[None]!r}, {names['ru']!r}")
+        icons = []
+        for here, _, files in os.walk(os.path.join(share, "icons")):
+            icons += [os.path.relpath(os.path.join(here, f), share) for f in files]
+        wanted = [f"icons/hicolor/{s}x{s}/apps/{APP_ID}.png" for s in HICOLOR_SIZES]
+        wanted.append(f"icons/hicolor/scalable/apps/{APP_ID}.svg")
+        check(sorted(icons) == sorted(wanted), f"the icons installed are {sorted(icons)}")
+        placeholder = re.compile(rb"example\.(org|com|net)|\.example\b|@example\b")
+        for here, _, files in os.walk(prefix):
+            for name in files:
+                path = os.path.join(here, name)
+                # The executable is left out: its About box has a contact line of its own.
+                if os.path.relpath(path, prefix) == os.path.join("lib", "lorvane", "lorvane"):
+                    continue
+                data = read(path)
+                if name.endswith(".gz"):
+                    data = gzip.decompress(data)
+                found = placeholder.search(data)
+                check(not found, f"{os.path.relpath(path, prefix)} names the placeholder "
+                                 f"{found and found.group().decode()}")
+
+
+def first_changelog_entry(build):
+    text = read(configured(build, "changelog")).decode()
+    version = re.match(r"lorvane \(([^)]+)\)", text).group(1)
+    date = re.search(r"^ -- .*?  (.+)$", text, re.M).group(1)
+    return version, date
+
+
+def version(source, build):
+    """CMake's project version and release date are those of the package, the metainfo's newest
+    release, both manual pages, the changelog's newest entry and the command's --version."""
+    check(VERSION and RELEASE_DATE, "no version or release date given")
+    component = ElementTree.parse(configured(build, APP_ID + ".metainfo.xml")).getroot()
+    release = component.find("releases/release")
+    check((release.get("version"), release.get("date")) == (VERSION, RELEASE_DATE),
+          f"the metainfo's newest release is {release.get('version')} of {release.get('date')}")
+    for name in MANUAL_SECTIONS:
+        head = read(configured(build, name)).decode().split("\n.TH ")[1].split("\n")[0]
+        check(head.startswith(f'LORVANE 1 {RELEASE_DATE} "Lorvane {VERSION}"'),
+              f"{name} is headed {head}")
+    logged, date = first_changelog_entry(build)
+    check(logged == VERSION, f"the changelog's newest entry is {logged}")
+    done = run(["date", "-u", "-d", date, "+%F"])
+    check(done.stdout.decode().strip() == RELEASE_DATE, f"the changelog's newest entry is of {date}")
+    done = run(["/bin/sh", os.path.join(build, "launcher", "lorvane"), "--version"])
+    check(done.stdout == f"lorvane {VERSION}\n".encode(), f"--version says {done.stdout!r}")
+    cpack = read(os.path.join(build, "CPackConfig.cmake")).decode()
+    packaged = re.search(r'set\(CPACK_PACKAGE_VERSION "([^"]*)"\)', cpack).group(1)
+    check(packaged == VERSION, f"the package's version is {packaged}")
 
 
 def copyright_file(source, build):
@@ -123,6 +239,8 @@ TESTS = {
     "DesktopEntry": desktop_entry,
     "Metainfo": metainfo,
     "ManualPages": manual_pages,
+    "Identity": identity,
+    "Version": version,
     "CopyrightFile": copyright_file,
 }
 

@@ -143,13 +143,14 @@ def installed_per_user(world):
     check(shipped_files(shipped) == sorted(["lorvane", *content]),
           f"lib/lorvane holds {shipped_files(shipped)}, the build's program directory "
           f"{content} besides the executable")
-    desktop = os.path.join(installed.prefix, "share", "applications", "lorvane.desktop")
+    app_id = application_id(build)
+    desktop = os.path.join(installed.prefix, "share", "applications", app_id + ".desktop")
     check(b"Exec=lorvane\n" in read(desktop), "the desktop entry does not run lorvane")
     share = os.path.join(installed.prefix, "share")
-    icons = [os.path.join("icons", "hicolor", f"{size}x{size}", "apps", "lorvane.png")
+    icons = [os.path.join("icons", "hicolor", f"{size}x{size}", "apps", app_id + ".png")
              for size in (16, 22, 24, 32, 48, 64, 128, 256)]
-    for name in icons + [os.path.join("icons", "hicolor", "scalable", "apps", "lorvane.svg"),
-                         os.path.join("metainfo", "org.example.lorvane.metainfo.xml"),
+    for name in icons + [os.path.join("icons", "hicolor", "scalable", "apps", app_id + ".svg"),
+                         os.path.join("metainfo", app_id + ".metainfo.xml"),
                          os.path.join("man", "man1", "lorvane.1.gz"),
                          os.path.join("man", "ru", "man1", "lorvane.1.gz"),
                          os.path.join("doc", "lorvane", "copyright"),
@@ -366,6 +367,13 @@ def refused_per_user_directory(world):
         f.write(f"{cksum(victim)} ../../../../victim\n")
     installed.run("manifest")
     check(os.path.exists(victim), "a .shipped line removed a file outside the directory")
+
+
+def application_id(build):
+    """The id that the build gave the desktop entry, which it names after it."""
+    entries = [n for n in os.listdir(os.path.join(build, "configured")) if n.endswith(".desktop")]
+    check(len(entries) == 1, f"the build configured the desktop entries {entries}")
+    return entries[0][:-len(".desktop")]
 
 
 def project_version(build):

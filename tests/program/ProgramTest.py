@@ -12,6 +12,7 @@ import random
 import shlex
 import shutil
 import stat
+import subprocess
 import sys
 import time
 
@@ -90,6 +91,53 @@ def first_start(world):
     left = sorted(os.listdir(directory))
     check(left == sorted(["lorvane", SETTINGS_FILE, *DATA_DIRECTORIES]),
           f"the program directory holds {left}")
+    world.close_and_expect_exit(program, window)
+
+
+ICONS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "assets", "icons")
+
+
+def icon_pixels(path):
+    """A PNG's pixels as 32-bit ARGB values, as _NET_WM_ICON holds them."""
+    rgba = subprocess.run(["convert", path, "-depth", "8", "RGBA:-"], check=True,
+                          stdout=subprocess.PIPE).stdout
+    return [rgba[i + 3] << 24 | rgba[i] << 16 | rgba[i + 1] << 8 | rgba[i + 2]
+            for i in range(0, len(rgba), 4)]
+
+
+def same_pixel(a, b):
+    """The same ARGB pixel, but for Qt's keeping it with its colour premultiplied by its alpha,
+    which rounds the colour of a pixel that is nearly transparent."""
+    alpha = a >> 24
+    return alpha == b >> 24 and all(
+        abs(((a >> shift) & 255) * alpha - ((b >> shift) & 255) * alpha) <= 255
+        for shift in (0, 8, 16))
+
+
+def window_icon(world):
+    """The main window carries the icon at every size that the package installs, for a task
+    switcher or a scaled title bar to choose from: pixel for pixel the installed files, and at 32
+    pixels the program's own main icon."""
+    directory = world.program_dir()
+    program, window = start_and_show(world, directory)
+    prop = window.xwindow.get_full_property(world.dpy.intern_atom("_NET_WM_ICON"),
+                                            Xatom.CARDINAL)
+    check(prop is not None, "the main window has no _NET_WM_ICON")
+    values, images = list(prop.value), {}
+    while len(values) >= 2:
+        width, height = values[0], values[1]
+        images[(width, height)] = [v & 0xFFFFFFFF for v in values[2:2 + width * height]]
+        values = values[2 + width * height:]
+    sizes = sorted(int(n[len("lorvane-"):-len(".png")]) for n in os.listdir(ICONS)
+                   if n.endswith(".png"))
+    check(sorted(images) == [(n, n) for n in sizes],
+          f"the window's icon comes at {sorted(images)}, the package's at {sizes}")
+    for n in sizes:
+        # At 32 pixels the window keeps the program's own 16-colour main icon.
+        name = os.path.join("..", "MainIcon.ico") if n == 32 else f"lorvane-{n}.png"
+        shown, wanted = images[(n, n)], icon_pixels(os.path.join(ICONS, name))
+        check(len(shown) == len(wanted) and all(same_pixel(a, b) for a, b in zip(shown, wanted)),
+              f"the window's {n}-pixel icon is not {name}")
     world.close_and_expect_exit(program, window)
 
 
@@ -1090,6 +1138,7 @@ TESTS = {
     "SettingsKept": settings_kept,
     "SecondStart": second_start,
     "PoliteClose": polite_close,
+    "WindowIcon": window_icon,
     "ReadOnlySettings": read_only_settings,
     "UnspellableDirectoryRefused": refused_directory("unspellable"),
     "TooLongDirectoryRefused": refused_directory("too long"),

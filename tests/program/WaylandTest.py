@@ -13,6 +13,7 @@ Wayland the window's title bar and its close button are drawn by Qt itself.
 import glob
 import os
 import shutil
+import socket
 import subprocess
 import sys
 import time
@@ -183,11 +184,14 @@ def polite_close(world):
 
 
 def no_plugin(kind):
-    """No platform plugin that can start: a clear message and code 1, not an abort, and
-    nothing written."""
+    """No platform plugin that can start: code 1, not an abort, nothing written, and a message
+    that tells a plugin not installed from a display that would not take the connection."""
 
     def test(world):
         directory = world.program_dir()
+        env = world.environment()
+        for name in ("DISPLAY", "QT_QPA_PLATFORM"):
+            env.pop(name)
         if kind == "no Wayland plugin":
             # Qt reads qt.conf beside the program: its plugins are looked for in an empty
             # directory, as on a machine without qt6-wayland.
@@ -195,16 +199,26 @@ def no_plugin(kind):
             os.mkdir(empty)
             with open(os.path.join(directory, "qt.conf"), "w") as f:
                 f.write(f"[Paths]\nPlugins={empty}\n")
-            env = world.environment(WAYLAND_DISPLAY=SOCKET)
-            for name in ("DISPLAY", "QT_QPA_PLATFORM"):
-                env.pop(name)
+            env.update(WAYLAND_DISPLAY=SOCKET)
+            said, unsaid = "needs the package qt6-wayland, which is not installed", "refused"
+        elif kind == "compositor refuses":
+            # A socket that no one listens on: the plugin is there, the compositor is not.
+            env.update(WAYLAND_DISPLAY="refusing", QT_QPA_PLATFORM="wayland")
+            with socket.socket(socket.AF_UNIX) as refusing:
+                refusing.bind(os.path.join(world.runtime, "refusing"))
+            said = ('qt6-wayland is installed, but the Wayland compositor "refusing" did not '
+                    "take the connection (Connection refused)")
+            unsaid = "not installed"
         else:
-            env = world.environment(QT_QPA_PLATFORM="nosuchplugin")
+            env.update(QT_QPA_PLATFORM="nosuchplugin")
+            said, unsaid = 'the Qt platform plugin "nosuchplugin" is not installed', "qt6-wayland"
         before = snapshot(directory)
         program = world.start(os.path.join(directory, "lorvane"), env=env)
         code = program.wait(STEP_TIMEOUT)
         check(code == 1, f"the start ended with {code}\n{program.log()}")
-        check("qt6-wayland" in program.log(), f"no word of what to install:\n{program.log()}")
+        message = [line for line in program.log().splitlines() if line.startswith("lorvane:")]
+        check(len(message) == 1 and said in message[0] and unsaid not in message[0],
+              f"no word that {said}:\n{program.log()}")
         check(snapshot(directory) == before, "the program wrote into its directory")
 
     return test
@@ -243,6 +257,7 @@ TESTS = {
     "WaylandHeadless": headless,
     "WaylandPoliteClose": polite_close,
     "NoWaylandPlugin": no_plugin("no Wayland plugin"),
+    "WaylandCompositorRefuses": no_plugin("compositor refuses"),
     "UnknownPlatformPlugin": no_plugin("unknown plugin"),
 }
 
