@@ -53,9 +53,10 @@ TEST(InstanceLockTest, ASecondInstanceIsToldWhateverTheDirectoryLets) {
             const int code = RunUnprivileged([&] {
                 const bool running = InstanceRunningIn(dir.Host(), exe);
                 char c = running ? 'y' : 'n';
-                write(ready[1], &c, 1);
-                read(release[0], &c, 1);
-                return !running;
+                // Told or not, the child must hold its locks until the parent has looked.
+                const bool told = write(ready[1], &c, 1) == 1;
+                const bool released = read(release[0], &c, 1) >= 0;
+                return !running && told && released;
             });
             _exit(code);
         }
