@@ -269,7 +269,8 @@ bool ReadWholeFile(const std::string& hostPath, std::string& bytes, std::size_t 
     return true;
 }
 
-ReplaceResult ReplaceFileContent(const std::string& hostPath, std::string_view bytes) {
+ReplaceResult ReplaceFileContent(const std::string& hostPath, std::string_view bytes,
+                                 bool knownUnchanged) {
     std::string target;
     if (!ResolveTarget(hostPath, target)) {
         return ReplaceResult::NotWritable;
@@ -300,6 +301,9 @@ ReplaceResult ReplaceFileContent(const std::string& hostPath, std::string_view b
 
     RemoveStaleTemporaryFiles(dir, base);
 
+    if (exists && knownUnchanged) {
+        return ReplaceResult::Ok;
+    }
     if (exists && static_cast<std::size_t>(old.st_size) == bytes.size()) {
         std::string current;
         if (ReadWholeFile(target, current) && current == bytes) {

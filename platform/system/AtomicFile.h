@@ -21,7 +21,10 @@ enum class ReplaceResult {
 // not change leaves the file as it is (after the same checks). A symbolic link stays a link and
 // its target takes the new content, but only a link of the running user's or root's: any other
 // is refused as not writable. The file's extended attributes (ACLs among them) are kept.
-ReplaceResult ReplaceFileContent(const std::string& hostPath, std::string_view bytes);
+// knownUnchanged: the caller has just read the file and found that it holds bytes already, so
+// only the checks are made, without a second read to compare.
+ReplaceResult ReplaceFileContent(const std::string& hostPath, std::string_view bytes,
+                                 bool knownUnchanged = false);
 
 // The largest file read whole: the settings file. Windows' own profile service of the time read
 // at most 64 KB and the editor takes at most 32 KB, so no settings file of the suite's comes near

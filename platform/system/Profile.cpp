@@ -5,6 +5,10 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <ctime>
+#include <mutex>
+#include <optional>
+#include <sys/stat.h>
 
 #include "AtomicFile.h"
 #include "CaseRule.h"
@@ -188,6 +192,72 @@ std::string EntryLine(std::string_view key, std::string_view value) {
     return line;
 }
 
+// Windows' profile service keeps the file it used last in memory, and so does this one, for
+// the one read of a start: the settings are read and, a moment later, one entry of them written,
+// and a settings file may be many megabytes. The bytes are taken again only while the file's
+// status (device, inode, size, modification and change times) is still the one seen before they
+// were read, and only when neither time was within the last two seconds before that: a change
+// within one tick of the file system's clock may leave the status as it was (git's rule for its
+// index). A write consumes what is kept, so no second copy of the file stays in memory.
+class LastFileRead {
+public:
+    // Reads hostPath, from memory when it is still the file last read; seen is its status
+    // before the read (st_size -1 when there is none).
+    bool Read(const std::string& hostPath, std::string& bytes, struct stat& seen) {
+        if (stat(hostPath.c_str(), &seen) != 0) {
+            seen.st_size = -1;
+        }
+        {
+            const std::lock_guard lock(mutex_);
+            if (seen.st_size >= 0 && valid_ && hostPath == host_ && Same(seen, status_)) {
+                valid_ = false;
+                bytes = std::move(bytes_);
+                bytes_.clear();
+                return true;
+            }
+        }
+        return ReadWholeFile(hostPath, bytes);
+    }
+
+    // Keeps the bytes just read, when the status seen before the read says they may be kept.
+    void Keep(const std::string& hostPath, const struct stat& seen, std::string&& bytes) {
+        if (seen.st_size < 0 || !Settled(seen) ||
+            static_cast<std::size_t>(seen.st_size) != bytes.size()) {
+            return;
+        }
+        const std::lock_guard lock(mutex_);
+        host_ = hostPath;
+        status_ = seen;
+        bytes_ = std::move(bytes);
+        valid_ = true;
+    }
+
+private:
+    static bool Same(const struct stat& a, const struct stat& b) {
+        return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_size == b.st_size &&
+               a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec &&
+               a.st_ctim.tv_sec == b.st_ctim.tv_sec && a.st_ctim.tv_nsec == b.st_ctim.tv_nsec;
+    }
+
+    static bool Settled(const struct stat& st) {
+        constexpr time_t SettledAfterSeconds = 2;
+        const time_t now = time(nullptr);
+        return S_ISREG(st.st_mode) && st.st_mtim.tv_sec + SettledAfterSeconds < now &&
+               st.st_ctim.tv_sec + SettledAfterSeconds < now;
+    }
+
+    std::mutex mutex_;
+    bool valid_ = false;
+    std::string host_;
+    struct stat status_ {};
+    std::string bytes_;
+};
+
+LastFileRead& LastRead() {
+    static LastFileRead last;
+    return last;
+}
+
 } // namespace
 
 std::string ProfileRead(std::string_view file, std::string_view section, std::string_view key,
@@ -269,6 +339,27 @@ std::string ProfileWrite(std::string_view file, std::string_view section, std::s
     return out;
 }
 
+bool ProfileHolds(std::string_view file, std::string_view section, std::string_view key,
+                  std::string_view value) {
+    section = Trim(section);
+    key = Trim(key);
+    LineScanner scanner(file);
+    Line line;
+    bool inSection = false;
+    while (scanner.Next(line)) {
+        if (line.Kind == LineKind::Section) {
+            if (inSection) {
+                return false;
+            }
+            inSection = SameName(line.Name, section);
+        } else if (inSection && line.Kind == LineKind::Entry && SameName(line.Name, key)) {
+            // As ProfileWrite writes the key's line anew.
+            return file.substr(line.Begin, line.Next - line.Begin) == EntryLine(line.Name, value);
+        }
+    }
+    return false;
+}
+
 int GetPrivateProfileString(const char* section, const char* key, const char* defaultValue,
                             char* buffer, int size, const char* fileName) {
     if (buffer == nullptr || size <= 0) {
@@ -276,16 +367,23 @@ int GetPrivateProfileString(const char* section, const char* key, const char* de
     }
     const std::string_view fallback = defaultValue != nullptr ? defaultValue : "";
     std::string bytes;
+    std::optional<std::string> host;
+    struct stat seen {};
     // A file that is missing or cannot be read reads as an empty one: every key has its default.
     if (section != nullptr && key != nullptr && fileName != nullptr) {
-        if (const auto host = DosToHostPath(fileName); !host || !ReadWholeFile(*host, bytes)) {
+        host = DosToHostPath(fileName);
+        if (!host || !LastRead().Read(*host, bytes, seen)) {
             bytes.clear();
+            host.reset();
         }
     }
     // Listing the sections or keys (a null section or key) is not part of this service; such a
     // call reads nothing and gets the default.
     const std::string value =
         ProfileRead(bytes, section != nullptr ? section : "", key != nullptr ? key : "", fallback);
+    if (host) {
+        LastRead().Keep(*host, seen, std::move(bytes));
+    }
     // The caller takes a zero-terminated string, so a NUL inside a value ends it here; the value
     // read is then the one that a write of it stores.
     std::size_t length = std::min(value.find('\0'), value.size());
@@ -306,13 +404,19 @@ int WritePrivateProfileString(const char* section, const char* key, const char* 
         return 0;
     }
     std::string old;
+    struct stat seen {};
     // Only a missing file may be started afresh; one that exists but cannot be read would
     // otherwise be replaced by a file holding nothing but this entry.
-    if (!ReadWholeFile(*host, old)) {
+    if (!LastRead().Read(*host, old, seen)) {
         if (errno != ENOENT) {
             return 0;
         }
         old.clear();
+    }
+    // The entry as it stands is written at every start: then only the checks are made, and the
+    // file is neither copied in memory nor read again.
+    if (seen.st_size >= 0 && ProfileHolds(old, section, key, value)) {
+        return ReplaceFileContent(*host, old, true) == ReplaceResult::Ok ? 1 : 0;
     }
     return ReplaceFileContent(*host, ProfileWrite(old, section, key, value)) == ReplaceResult::Ok
                ? 1
