@@ -77,6 +77,16 @@ public:
         return true;
     }
 
+    void Skip(std::uint64_t count) {
+        const std::uint64_t buffered = filled_ - at_;
+        if (count <= buffered) {
+            at_ += static_cast<std::size_t>(count);
+            return;
+        }
+        next_ += count - buffered;
+        at_ = filled_ = 0;
+    }
+
     // A missing byte reads as 0, as a truncated run ends in nothing.
     std::uint8_t GetOr0() {
         std::uint8_t byte = 0;
@@ -261,12 +271,8 @@ private:
         std::size_t Column = 0;         // the first shown column at or after the last run
     };
 
-    template <typename IndexOf>
-    void PutRun(RunCursor& at, std::uint64_t x, std::uint64_t fileRow, std::uint64_t n,
-                IndexOf indexOf) {
-        if (n == 0) {
-            return;
-        }
+    // The shown row of a file row, or null when the row is not shown.
+    QRgb* RowOut(RunCursor& at, std::uint64_t fileRow) {
         if (fileRow != at.Row) {
             at.Row = fileRow;
             while (at.NextRowPlan < rowPlan_.size() && rowPlan_[at.NextRowPlan].first < fileRow) {
@@ -277,7 +283,12 @@ private:
                                image_.scanLine(static_cast<int>(rowPlan_[at.NextRowPlan].second)))
                          : nullptr;
         }
-        if (at.Out == nullptr) {
+        return at.Out;
+    }
+
+    template <typename IndexOf>
+    void PutRun(RunCursor& at, std::uint64_t x, std::uint64_t n, IndexOf indexOf) {
+        if (n == 0 || at.Out == nullptr) {
             return;
         }
         std::size_t s = at.Column;
@@ -316,7 +327,8 @@ private:
             if (count != 0) {
                 const std::uint8_t value = in.GetOr0();
                 const std::uint64_t n = std::min<std::uint64_t>(count, h_.Width - x);
-                PutRun(at, x, y, n, [four, value](std::uint64_t i) -> std::uint32_t {
+                RowOut(at, y);
+                PutRun(at, x, n, [four, value](std::uint64_t i) -> std::uint32_t {
                     return four ? ((i % 2 == 0) ? value >> 4 : value & 0x0f) : value;
                 });
                 x += n;
@@ -336,12 +348,16 @@ private:
                 y = std::min(y, h_.Height - 1);
             } else {
                 const std::uint64_t n = std::min<std::uint64_t>(code, h_.Width - x);
-                // Every byte of the values is read, shown or not, to find the next code.
+                // The values of a row that is not shown are passed over unread.
                 const std::uint64_t bytesRead = four ? (n + 1) / 2 : n;
-                for (std::uint64_t i = 0; i < bytesRead; ++i) {
-                    given[i] = in.GetOr0();
+                if (RowOut(at, y) == nullptr) {
+                    in.Skip(bytesRead);
+                } else {
+                    for (std::uint64_t i = 0; i < bytesRead; ++i) {
+                        given[i] = in.GetOr0();
+                    }
                 }
-                PutRun(at, x, y, n, [four, &given](std::uint64_t i) -> std::uint32_t {
+                PutRun(at, x, n, [four, &given](std::uint64_t i) -> std::uint32_t {
                     if (!four) {
                         return given[i];
                     }
