@@ -280,29 +280,33 @@ def growth_subjects(program, work):
     return subjects
 
 
-def verdict(sizes, extras):
-    """flat, linear or worse, from the added start-up time (median and interval) at each size
-    over the smallest: flat when no interval lies above zero by more than 1 ms; otherwise the
-    exponent b of extra = a * size^b through the sizes whose interval lies above it."""
-    grown = [(s, m) for s, (m, lo, _) in zip(sizes, extras) if lo > 1.0]
+def verdict(sizes, extras, base):
+    """flat, linear or worse, from the median added start-up time at each size over the
+    smallest: flat when none is above the noise (2 ms, or 5 % of the smallest size's start);
+    otherwise the exponent b of added = a * size^b through the two largest sizes above it: at
+    most 1.2 is linear or less. With one size above the noise, the growth to it is no faster
+    than linear when the size below stays within the noise."""
+    noise = max(2.0, 0.05 * base)
+    grown = [(s, m) for s, (m, _, _) in zip(sizes, extras) if m > noise]
     if not grown:
         return "flat"
     if len(grown) == 1:
-        (s1, m1), s0 = grown[0], sizes[0]
-        return "linear or less" if s1 == sizes[-1] else "flat above one size"
+        return "linear or less (one size above the noise)"
     (s1, m1), (s2, m2) = grown[-2], grown[-1]
-    b = math.log(max(m2, 1e-6) / max(m1, 1e-6)) / math.log(s2 / s1)
+    b = math.log(m2 / m1) / math.log(s2 / s1)
     return f"{'linear or less' if b <= 1.2 else 'worse than linear'} (exponent {b:.2f})"
 
 
 # --- counting system calls ----------------------------------------------------------------------
 
 def traced_start(program_path, directory, env, shim):
-    """The system calls of one start, to its first frame."""
+    """The system calls of one start, to a second after its first frame (the greeting has been
+    looked for by then)."""
     trace = os.path.join(env["XDG_RUNTIME_DIR"], "trace")
     run = Run([program_path], directory, env, shim,
               wrap=["strace", "-f", "-e", "trace=openat,getdents64", "-o", trace])
     frame = run.first_frame()
+    time.sleep(1)
     # The program is strace's child; killing it ends strace too.
     children = []
     for task in os.listdir(f"/proc/{run.child.pid}/task"):
@@ -323,20 +327,21 @@ def whole_file_reads(trace, path):
 
 
 def listings(trace, directory):
-    """Complete listings of directory: a descriptor of it read to its end."""
-    fds = set()
-    count = 0
+    """Complete listings of directory (a descriptor of it read to its end): by the look-ups by
+    the case rule (opened as opendir opens, non-blocking) and by the stale-temporary scan."""
+    fds = {}
+    counts = {"look-ups": 0, "stale scan": 0}
     for line in trace.splitlines():
-        m = re.search(rf'openat\(AT_FDCWD, "{re.escape(directory)}/?", [^)]*O_DIRECTORY[^)]*\) '
-                      rf'= (\d+)', line)
+        m = re.search(rf'openat\(AT_FDCWD, "{re.escape(directory)}/?", ([^)]*O_DIRECTORY[^)]*)\) '
+                      r"= (\d+)", line)
         if m:
-            fds.add((line.split()[0], m.group(1)))
+            fds[(line.split()[0], m.group(2))] = \
+                "look-ups" if "O_NONBLOCK" in m.group(1) else "stale scan"
             continue
         m = re.search(r"getdents64\((\d+), .*\) = 0$", line)
         if m and (line.split()[0], m.group(1)) in fds:
-            fds.discard((line.split()[0], m.group(1)))
-            count += 1
-    return count
+            counts[fds.pop((line.split()[0], m.group(1)))] += 1
+    return counts
 
 
 # --- the measurements ---------------------------------------------------------------------------
@@ -560,7 +565,7 @@ def report_growth(measured):
                 s = by[(axis, size)]
                 extras.append(median_ci(paired(s.column(0), first.column(0),
                                                lambda a, b: a - b)))
-            judged = verdict(sizes, extras)
+            judged = verdict(sizes, extras, median_ci(first.column(0))[0])
             for i, size in enumerate(sizes):
                 s = by[(axis, size)]
                 mem = paired(s.column(2), first.column(2), lambda a, b: a - b)
@@ -592,8 +597,13 @@ def report_growth(measured):
         row("program directory of 100,000 entries: start to first frame",
             ci(entries.column(0), unit=" ms"), "10 entries " + ci(few.column(0), unit=" ms"),
             ci(added, "{:+.1f}", " ms"), "(none)", None)
-        row("program directory of 100,000 entries: listings of it at a later start (strace)",
-            str(counts["listings"]), "-", "-", "<= 1, shared", counts["listings"] <= 1)
+        found = counts["listings"]
+        row("program directory of 100,000 entries: listings at a later start, by the look-ups "
+            "of missing names (strace)", str(found["look-ups"]), "-", "-", "<= 1, shared",
+            found["look-ups"] <= 1)
+        row("program directory of 100,000 entries: listings at a later start, by the "
+            "stale-temporary scan (strace)", str(found["stale scan"]), "-", "-",
+            "0 when nothing is written", found["stale scan"] == 0)
         added = paired(rle.column(0), small.column(0), lambda a, b: a - b)
         row(f"RLE4 day picture {RLE4_SIZE[0]} x {RLE4_SIZE[1]} (4.2 MB): start to first frame",
             ci(rle.column(0), unit=" ms"), "425 x 250 " + ci(small.column(0), unit=" ms"),

@@ -141,7 +141,8 @@ bool SameByCaseRule(std::string_view a, std::string_view b) {
 }
 
 std::optional<std::string> FindByCaseRule(const std::string& hostDir, std::string_view name) {
-    const int fd = open(hostDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    // The flags opendir opens with.
+    const int fd = open(hostDir.c_str(), O_RDONLY | O_NONBLOCK | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) {
         return std::nullopt;
     }

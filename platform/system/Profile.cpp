@@ -119,7 +119,11 @@ public:
         return file_.substr(0, ByteOrderMark.size()) == ByteOrderMark ? ByteOrderMark.size() : 0;
     }
 
-    bool Next(Line& line) {
+    // The next line; outside the section asked for (!inSection), the next section header.
+    bool Next(Line& line, bool inSection) {
+        if (!inSection) {
+            SkipToSection();
+        }
         if (pos_ >= file_.size()) {
             return false;
         }
@@ -139,6 +143,32 @@ public:
     }
 
 private:
+    // Passes over the lines up to the next one whose first non-blank is '[' (or to the end):
+    // only a section header is looked at until the section asked for has been found, and one
+    // search for '[' finds the candidates in a file of megabytes far faster than its lines.
+    void SkipToSection() {
+        std::size_t at = pos_;
+        for (;;) {
+            const std::size_t bracket = file_.find('[', at);
+            if (bracket == std::string_view::npos) {
+                pos_ = file_.size();
+                return;
+            }
+            std::size_t start = bracket;
+            while (start > pos_ && IsBlankInLine(file_[start - 1])) {
+                --start;
+            }
+            if (start == pos_ || file_[start - 1] == '\r' || file_[start - 1] == '\n') {
+                pos_ = start;
+                return;
+            }
+            at = bracket + 1;
+        }
+    }
+
+    // A CR always ends a line, so the blanks inside one are the others.
+    static bool IsBlankInLine(char c) { return c == ' ' || c == '\t' || c == '\v' || c == '\f'; }
+
     // The first c at or after the current position. Each of CR and LF is looked up again only
     // once the scan has passed it, so the file is searched once for each (with memchr, several
     // times faster than one search for either), also when it holds only one of the two.
@@ -267,7 +297,7 @@ std::string ProfileRead(std::string_view file, std::string_view section, std::st
     LineScanner scanner(file);
     Line line;
     bool inSection = false;
-    while (scanner.Next(line)) {
+    while (scanner.Next(line, inSection)) {
         if (line.Kind == LineKind::Section) {
             if (inSection) {
                 break;
@@ -290,7 +320,7 @@ std::string ProfileWrite(std::string_view file, std::string_view section, std::s
     bool found = false;
     bool inSection = false;
     Line anchor; // the line after which a new key goes: the section's last entry, or its header
-    while (scanner.Next(line)) {
+    while (scanner.Next(line, inSection)) {
         if (line.Kind == LineKind::Section) {
             if (inSection) {
                 break;
@@ -346,7 +376,7 @@ bool ProfileHolds(std::string_view file, std::string_view section, std::string_v
     LineScanner scanner(file);
     Line line;
     bool inSection = false;
-    while (scanner.Next(line)) {
+    while (scanner.Next(line, inSection)) {
         if (line.Kind == LineKind::Section) {
             if (inSection) {
                 return false;

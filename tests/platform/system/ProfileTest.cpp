@@ -152,7 +152,17 @@ INSTANTIATE_TEST_SUITE_P(
                  "x"},
         ReadCase{"NulBytesInOtherLines", "\0\0\r\n[DIR]\0\r\nFullNameMPlayer=x\r\n\0"s, "x"},
         ReadCase{"LongValueComesWhole", "[DIR]\r\nFullNameMPlayer=" + std::string(300, 'v'),
-                 std::string(300, 'v')}),
+                 std::string(300, 'v')},
+        // What may look like a section header on the way to the section, and what is one.
+        ReadCase{"BracketsInsideValuesAndCommentsOpenNoSection",
+                 "[A]\r\nk=[DIR]\r\n; [DIR]\r\nx [DIR]\r\nFullNameMPlayer=no\r\n[DIR]\r\n"
+                 "FullNameMPlayer=yes\r\n",
+                 "yes"},
+        ReadCase{"IndentedHeaderAfterLoneCr",
+                 "[A]\rFullNameMPlayer=no\r \t\v\f[DIR]\r"
+                 "FullNameMPlayer=yes\r",
+                 "yes"},
+        ReadCase{"HeaderAfterCommentWithBracket", "; [x\n  [DIR]\nFullNameMPlayer=yes\n", "yes"}),
     [](const testing::TestParamInfo<ReadCase>& info) { return std::string(info.param.Name); });
 
 TEST(ProfileReadRuleTest, CyrillicNamesMatchByTheUpperCaseRule) {
