@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
 #include <mutex>
@@ -13,6 +12,7 @@
 #include <vector>
 
 #include "Encoding.h"
+#include "FileStatus.h"
 
 namespace {
 
@@ -97,29 +97,14 @@ private:
     std::string names_;
 };
 
-// The index of the directory listed last, kept while the directory's status (device, inode,
-// modification and change times) stays the one seen when it was listed, and only for a
-// directory that had not changed in the two seconds before: a change within one tick of the
-// file system's clock may leave the times as they were.
+// The index of the directory listed last, kept while the directory's status stays the one seen
+// when it was listed, and only for a directory that had settled then (FileStatus.h).
 struct LastListing {
     std::mutex Mutex;
     bool Valid = false;
     struct stat Status {};
     DirectoryIndex Index;
 };
-
-bool SameDirectory(const struct stat& a, const struct stat& b) {
-    return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_mtim.tv_sec == b.st_mtim.tv_sec &&
-           a.st_mtim.tv_nsec == b.st_mtim.tv_nsec && a.st_ctim.tv_sec == b.st_ctim.tv_sec &&
-           a.st_ctim.tv_nsec == b.st_ctim.tv_nsec;
-}
-
-bool Settled(const struct stat& st) {
-    constexpr time_t SettledAfterSeconds = 2;
-    const time_t now = time(nullptr);
-    return st.st_mtim.tv_sec + SettledAfterSeconds < now &&
-           st.st_ctim.tv_sec + SettledAfterSeconds < now;
-}
 
 } // namespace
 
@@ -154,7 +139,7 @@ std::optional<std::string> FindByCaseRule(const std::string& hostDir, std::strin
     static LastListing last;
     // Held while listing, so that a look-up beside this one waits for the listing and shares it.
     const std::lock_guard lock(last.Mutex);
-    if (last.Valid && SameDirectory(st, last.Status)) {
+    if (last.Valid && SameFileStatus(st, last.Status)) {
         close(fd);
         return last.Index.Find(name);
     }
@@ -173,7 +158,7 @@ std::optional<std::string> FindByCaseRule(const std::string& hostDir, std::strin
     closedir(listing);
     index.Seal();
     auto found = index.Find(name);
-    if (Settled(st)) {
+    if (StatusSettled(st)) {
         last.Index = std::move(index);
         last.Status = st;
         last.Valid = true;

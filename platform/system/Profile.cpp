@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <ctime>
 #include <mutex>
 #include <optional>
 #include <sys/stat.h>
@@ -13,6 +12,7 @@
 #include "AtomicFile.h"
 #include "CaseRule.h"
 #include "DosNames.h"
+#include "FileStatus.h"
 
 // The profile service is our own, not SimpleIni, mINI, minIni, inih, Boost.PropertyTree or
 // QSettings: the suite's other programs write and edit the same kind of file, and a write of one
@@ -225,10 +225,8 @@ std::string EntryLine(std::string_view key, std::string_view value) {
 // Windows' profile service keeps the file it used last in memory, and so does this one, for
 // the one read of a start: the settings are read and, a moment later, one entry of them written,
 // and a settings file may be many megabytes. The bytes are taken again only while the file's
-// status (device, inode, size, modification and change times) is still the one seen before they
-// were read, and only when neither time was within the last two seconds before that: a change
-// within one tick of the file system's clock may leave the status as it was (git's rule for its
-// index). A write consumes what is kept, so no second copy of the file stays in memory.
+// status is still the one seen before they were read, and only for a file that had settled then
+// (FileStatus.h). A write consumes what is kept, so no second copy of the file stays in memory.
 class LastFileRead {
 public:
     // Reads hostPath, from memory when it is still the file last read; seen is its status
@@ -239,7 +237,7 @@ public:
         }
         {
             const std::lock_guard lock(mutex_);
-            if (seen.st_size >= 0 && valid_ && hostPath == host_ && Same(seen, status_)) {
+            if (seen.st_size >= 0 && valid_ && hostPath == host_ && SameFileStatus(seen, status_)) {
                 valid_ = false;
                 bytes = std::move(bytes_);
                 bytes_.clear();
@@ -251,7 +249,7 @@ public:
 
     // Keeps the bytes just read, when the status seen before the read says they may be kept.
     void Keep(const std::string& hostPath, const struct stat& seen, std::string&& bytes) {
-        if (seen.st_size < 0 || !Settled(seen) ||
+        if (seen.st_size < 0 || !S_ISREG(seen.st_mode) || !StatusSettled(seen) ||
             static_cast<std::size_t>(seen.st_size) != bytes.size()) {
             return;
         }
@@ -263,19 +261,6 @@ public:
     }
 
 private:
-    static bool Same(const struct stat& a, const struct stat& b) {
-        return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_size == b.st_size &&
-               a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec &&
-               a.st_ctim.tv_sec == b.st_ctim.tv_sec && a.st_ctim.tv_nsec == b.st_ctim.tv_nsec;
-    }
-
-    static bool Settled(const struct stat& st) {
-        constexpr time_t SettledAfterSeconds = 2;
-        const time_t now = time(nullptr);
-        return S_ISREG(st.st_mode) && st.st_mtim.tv_sec + SettledAfterSeconds < now &&
-               st.st_ctim.tv_sec + SettledAfterSeconds < now;
-    }
-
     std::mutex mutex_;
     bool valid_ = false;
     std::string host_;
