@@ -5,12 +5,18 @@
 (callgrind), by shared object, and resident memory at the first frame (/proc/PID/smaps), by
 mapping, for a later start on offscreen. Printed as Markdown.
 
-Usage: bench/profile.py [--build build/bench] [--top 12]
+Usage: bench/profile.py [--build build/bench] [--program PROGRAM] [--top 12] [--readme]
+
+--program   another build of the program (an older commit), against this build's floor
+--readme    also write the output into bench/README.md, between its two markers
 """
-import argparse, os, re, shutil, signal, subprocess, tempfile, time
+import argparse, contextlib, io, os, re, shutil, signal, subprocess, sys, tempfile, time
 from collections import Counter
 
 TOP = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+README = os.path.join(TOP, "bench", "README.md")
+MARK_BEGIN = "<!-- bench/profile.py output: begin -->"
+MARK_END = "<!-- bench/profile.py output: end -->"
 
 
 def callgrind(argv, cwd, env, shim):
@@ -83,10 +89,25 @@ def table(title, program, floor, top, scale, fmt):
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--build", default=os.path.join(TOP, "build", "bench"))
+    parser.add_argument("--program")
     parser.add_argument("--top", type=int, default=12)
+    parser.add_argument("--readme", action="store_true")
     args = parser.parse_args()
+    printed = io.StringIO()
+    with contextlib.redirect_stdout(printed):
+        profile(args)
+    sys.stdout.write(printed.getvalue())
+    if args.readme:
+        with open(README) as f:
+            text = f.read()
+        begin, end = text.index(MARK_BEGIN) + len(MARK_BEGIN), text.index(MARK_END)
+        with open(README, "w") as f:
+            f.write(text[:begin] + "\n" + printed.getvalue() + text[end:])
+
+
+def profile(args):
     build = os.path.abspath(args.build)
-    program = os.path.join(build, "program", "lorvane")
+    program = os.path.abspath(args.program or os.path.join(build, "program", "lorvane"))
     floor = os.path.join(build, "bench", "floor", "lorvane_bare_window")
     shim = os.path.join(build, "bench", "floor", "liblorvane_first_flush.so")
     runtime = tempfile.mkdtemp()
@@ -99,7 +120,10 @@ def main():
     try:
         smaps(here, d, env, shim)  # the first start writes the settings file
         time.sleep(2.5)
-        print("Later start, offscreen, to the first frame.\n")
+        commit = subprocess.run(["git", "-C", TOP, "log", "-1", "--format=%h"],
+                                capture_output=True, text=True).stdout.strip()
+        print(f"Printed by `bench/profile.py` at {commit}: a later start, offscreen, to the first "
+              f"frame; load average (1 min) {os.getloadavg()[0]:.1f}.\n")
         table("instructions (callgrind), by object", callgrind(here, d, env, shim),
               callgrind([floor, "--text"], runtime, env, shim), args.top, 1e6,
               lambda v: f"{v:,.1f} M")

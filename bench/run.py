@@ -389,7 +389,9 @@ def growth(args, base_env):
             trace = traced_start(os.path.join(big_settings, "lorvane"), big_settings, env,
                                  args.shim)
             counts["reads"] = whole_file_reads(trace, os.path.join(big_settings, "Lorvane.INI"))
-            trace = traced_start(os.path.join(big_dir, "lorvane"), big_dir, env, args.shim)
+            # With a sound device, so that the greeting is looked for too.
+            trace = traced_start(os.path.join(big_dir, "lorvane"), big_dir,
+                                 dict(env, SDL_AUDIODRIVER="dummy"), args.shim)
             counts["listings"] = listings(trace, big_dir)
             results[name] = (by, counts)
             for s in subjects:
@@ -697,7 +699,7 @@ def report_benches(args, only):
                                ["--benchmark_repetitions=5"])
         for name, b in sorted(repetitions(benches).items()):
             m, lo, hi = median_ci(b)
-            rle = "Rle" in name
+            rle = "RunLengths" in name
             row(f"day picture load at 425 x 250, {name} (5 repetitions)",
                 f"{m:.2f} ms [{min(b):.2f}, {max(b):.2f}]", "-", "-",
                 "<= 50 ms" if rle else "(none)", m <= 50 if rle else None)
