@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QImage>
 #include <QImageReader>
+#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <cstdint>
 #include <cstdlib>
@@ -43,7 +44,49 @@ void WriteBitmap24(const std::string& path, int width, int height) {
     }
 }
 
-const std::string& PictureFile(int width, int height) {
+// Run-length codes: runs of 255 pixels of one value (a few bytes a row, however wide), or, with
+// absolute, every pixel given as it is (the most bytes a picture of the size can have).
+void WriteRunLengths(const std::string& path, int width, int height, int bits, bool absolute) {
+    const auto le32 = [](std::uint32_t v) {
+        return std::string{static_cast<char>(v), static_cast<char>(v >> 8),
+                           static_cast<char>(v >> 16), static_cast<char>(v >> 24)};
+    };
+    std::string row;
+    for (int left = width; left > 0;) {
+        const int n = std::min(255, left);
+        if (absolute && n >= 3) {
+            row += std::string{'\0', static_cast<char>(n)};
+            const int bytes = bits == 4 ? (n + 1) / 2 : n;
+            for (int i = 0; i < bytes; ++i) {
+                row += static_cast<char>(i * 37);
+            }
+            if (bytes % 2 != 0) {
+                row += '\0';
+            }
+        } else {
+            row += std::string{static_cast<char>(n), '\x12'};
+        }
+        left -= n;
+    }
+    row += std::string("\0\0", 2);
+    const std::uint32_t colours = 1U << bits;
+    const auto data = static_cast<std::uint32_t>(row.size() * static_cast<std::size_t>(height) + 2);
+    const std::uint32_t offset = 54 + 4 * colours;
+    std::ofstream out(path, std::ios::binary);
+    out << "BM" + le32(offset + data) + le32(0) + le32(offset) + le32(40) +
+               le32(static_cast<std::uint32_t>(width)) + le32(static_cast<std::uint32_t>(height)) +
+               std::string{'\1', '\0', static_cast<char>(bits), '\0'} + le32(bits == 4 ? 2 : 1) +
+               le32(data) + le32(2835) + le32(2835) + le32(colours) + le32(0);
+    for (std::uint32_t i = 0; i < colours; ++i) {
+        out << le32(i * 0x010305U);
+    }
+    for (int y = 0; y < height; ++y) {
+        out << row;
+    }
+    out << std::string("\0\1", 2);
+}
+
+const std::string& PictureFile(int width, int height, int kind = 0) {
     static std::string dir = [] {
         std::string pattern = std::filesystem::temp_directory_path() / "lorvane-bench-XXXXXX";
         if (mkdtemp(pattern.data()) == nullptr) {
@@ -53,9 +96,14 @@ const std::string& PictureFile(int width, int height) {
         return std::filesystem::canonical(pattern).string();
     }();
     static std::string path;
-    path = dir + "/S" + std::to_string(width) + "x" + std::to_string(height) + ".BMP";
+    path = dir + "/S" + std::to_string(width) + "x" + std::to_string(height) + "k" +
+           std::to_string(kind) + ".BMP";
     if (!std::filesystem::exists(path)) {
-        WriteBitmap24(path, width, height);
+        if (kind == 0) {
+            WriteBitmap24(path, width, height);
+        } else {
+            WriteRunLengths(path, width, height, kind == 4 ? 4 : 8, kind == 9);
+        }
     }
     return path;
 }
@@ -64,6 +112,18 @@ void Ours(benchmark::State& state) {
     const std::string& host =
         PictureFile(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
     const ShortString dos(*HostToDosPath(host));
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(LoadPictureFromFile(dos, QSize(425, 250)));
+    }
+}
+
+// kind 4: RLE4 runs; 8: RLE8 runs; 9: RLE8, every pixel given as it is.
+void OursRunLengths(benchmark::State& state) {
+    const std::string& host =
+        PictureFile(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)),
+                    static_cast<int>(state.range(2)));
+    const ShortString dos(*HostToDosPath(host));
+    state.counters["file_MB"] = static_cast<double>(std::filesystem::file_size(host)) / 1048576;
     for (auto _ : state) {
         benchmark::DoNotOptimize(LoadPictureFromFile(dos, QSize(425, 250)));
     }
@@ -87,6 +147,13 @@ BENCHMARK(Ours)
     ->Args({425, 250})
     ->Args({1920, 1080})
     ->Args({7000, 7000})
+    ->Unit(benchmark::kMillisecond);
+// The largest pictures the 256 MiB bound lets through: 512 M pixels of RLE4 (4.2 MB of runs),
+// 256 M of RLE8, and 15000 x 15000 RLE8 given pixel by pixel (228 MB, the most bytes).
+BENCHMARK(OursRunLengths)
+    ->Args({32768, 16384, 4})
+    ->Args({16384, 16384, 8})
+    ->Args({15000, 15000, 9})
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(QtWholeThenScaled)
     ->Args({425, 250})

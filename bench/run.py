@@ -1,24 +1,76 @@
 #!/usr/bin/python3
 # SPDX-FileCopyrightText: 2026 Lorvane developers
 # SPDX-License-Identifier: MIT
-"""Every figure of bench/README.md, measured side by side in one run, printed as one table.
+"""Every figure of bench/README.md, measured side by side in one run and printed as Markdown.
 
-Usage: bench/run.py [--build build/bench] [--rounds 30] [--before PROGRAM] [--only NAMES]
+Usage: bench/run.py [--build build/bench] [--rounds 30] [--growth-rounds 12] [--before PROGRAM]
+                    [--only NAMES] [--readme]
 
---build    the build directory of the bench preset (cmake --preset bench && cmake --build
-           --preset bench)
---rounds   start-up rounds per platform; each round starts every program once, in turn
---before   another build of the program (an older commit), measured in the same rounds
---only     a comma-separated subset of: startup, idle, launch, cue, settings
+--build          the build directory of the bench preset (cmake --preset bench && cmake --build
+                 --preset bench); its program, floors and benchmark programs are measured
+--rounds         start-up rounds per platform; each round starts every program once, in turn
+--growth-rounds  rounds of the cost-growth starts (every size of every axis once a round)
+--before         another build of the program (an older commit), started in the same rounds
+--only           a comma-separated subset of: startup, growth, shown, idle, launch, cue, settings,
+                 picture
+--readme         also write the output into bench/README.md, between its two markers
+
+Every start figure is a median over the rounds with its 95 % interval (the order statistics
+that hold the median with 95 % confidence, whatever the distribution), and every comparison is
+taken round by round between two starts made one after the other, so that the machine's load
+drifting during the run moves both.
 """
-import argparse, json, os, shutil, statistics, subprocess, sys, tempfile, time
+import argparse, io, json, math, os, re, shutil, signal, statistics, struct, subprocess, sys, \
+    tempfile, time
 
 TOP = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+README = os.path.join(TOP, "bench", "README.md")
+MARK_BEGIN = "<!-- bench/run.py output: begin -->"
+MARK_END = "<!-- bench/run.py output: end -->"
 IDLE_SECONDS = 10
 # After the first frame: the greeting has ended before it, the reminder timer fires at 2 s and
 # the sound device closes 1 s after the greeting, so from here on nothing is due.
 IDLE_LEAD_SECONDS = 3
+# The window after the first frame in which nothing but the window's own showing is due: the
+# reminder timer fires 2 s after the main window was made, which is before its first frame.
+SHOWN_FROM, SHOWN_UNTIL = 0.2, 1.7
+# A file or directory changed within the last two seconds is read again at every look-up (the
+# clock of a file system may not tell two changes in one tick apart); a user's later start finds
+# its program directory long settled, and so do the later starts measured here.
+SETTLE_SECONDS = 2.5
+START_TIMEOUT = 60
+MB = 1024 * 1024
 
+out = io.StringIO()
+
+
+def say(line=""):
+    print(line)
+    out.write(line + "\n")
+
+
+# --- statistics ---------------------------------------------------------------------------------
+
+def median_ci(xs):
+    """Median and its 95 % interval: ranks n/2 -+ 0.98 sqrt(n) of the sorted sample."""
+    xs = sorted(xs)
+    n = len(xs)
+    half = 0.98 * math.sqrt(n)
+    lo = max(0, math.floor(n / 2 - half) - 1)
+    hi = min(n - 1, math.ceil(n / 2 + half))
+    return statistics.median(xs), xs[lo], xs[hi]
+
+
+def ci(xs, fmt="{:.1f}", unit=""):
+    m, lo, hi = median_ci(xs)
+    return f"{fmt.format(m)}{unit} [{fmt.format(lo)}, {fmt.format(hi)}]"
+
+
+def paired(a, b, op):
+    return [op(x, y) for x, y in zip(a, b)]
+
+
+# --- starting the program -----------------------------------------------------------------------
 
 def start_xvfb():
     r, w = os.pipe()
@@ -38,11 +90,11 @@ def start_xvfb():
 class Run:
     """One start of a program with the first-flush probe preloaded."""
 
-    def __init__(self, argv, cwd, env, shim):
+    def __init__(self, argv, cwd, env, shim, wrap=()):
         self.read_end, write_end = os.pipe()
         env = dict(env, LD_PRELOAD=shim, LORVANE_FIRST_FLUSH_FD=str(write_end))
         self.t0 = time.clock_gettime(time.CLOCK_MONOTONIC)
-        self.child = subprocess.Popen(argv, cwd=cwd, env=env, pass_fds=[write_end],
+        self.child = subprocess.Popen([*wrap, *argv], cwd=cwd, env=env, pass_fds=[write_end],
                                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         os.close(write_end)
 
@@ -57,16 +109,31 @@ class Run:
         return float(data) - self.t0
 
     def kill(self):
-        """Ends the run; its peak memory (MB)."""
-        self.child.kill()
+        """Ends the run; its CPU time (ms) and peak memory (MB). The peak is the program's own
+        (VmHWM): ru_maxrss would count the forked bench script's memory before the exec."""
+        peak = 0.0
+        with open(f"/proc/{self.child.pid}/status") as f:
+            for line in f:
+                if line.startswith("VmHWM:"):
+                    peak = int(line.split()[1]) / 1024.0
+        os.kill(self.child.pid, signal.SIGKILL)
         _, _, usage = os.wait4(self.child.pid, 0)
         os.close(self.read_end)
-        return usage.ru_maxrss / 1024.0
+        return (usage.ru_utime + usage.ru_stime) * 1000, peak
 
 
-def program_dir(program, content):
-    d = tempfile.mkdtemp(prefix="lorvane-bench-")
-    shutil.copy(program, d)
+def link_program(program, d):
+    target = os.path.join(d, os.path.basename(program))
+    try:
+        os.link(program, target)
+    except OSError:
+        shutil.copy(program, target)
+    return target
+
+
+def program_dir(program, content=False, parent=None):
+    d = tempfile.mkdtemp(prefix="lorvane-bench-", dir=parent)
+    link_program(program, d)
     if content:
         src = os.path.dirname(program)
         for name in os.listdir(src):
@@ -75,56 +142,269 @@ def program_dir(program, content):
     return d
 
 
-def startup(args, base_env, display):
-    """Start to first frame and peak memory, per platform, of the program and its floors."""
-    floor = os.path.join(args.build, "bench", "floor", "lorvane_bare_window")
-    programs = [("lorvane", args.program)] + ([("before", args.before)] if args.before else [])
+class Subject:
+    """Something started in every round: a floor, a first start in a fresh program directory,
+    or a later start in a directory prepared once (and started once before the rounds)."""
+
+    def __init__(self, name, argv=None, program=None, directory=None, first=False):
+        self.name, self.argv, self.program, self.dir, self.first = \
+            name, argv, program, directory, first
+        self.samples = []  # (first frame ms, CPU ms, peak MB)
+
+    def start(self, env, shim):
+        cwd = self.dir
+        if self.first:
+            cwd = program_dir(self.program)
+        argv = self.argv or [os.path.join(cwd, os.path.basename(self.program))]
+        run = Run(argv, cwd or env["XDG_RUNTIME_DIR"], env, shim)
+        frame = run.first_frame()
+        cpu, memory = run.kill()
+        if self.first:
+            shutil.rmtree(cwd, ignore_errors=True)
+        if frame is None:
+            raise SystemExit(f"{self.name}: no first frame")
+        self.samples.append((frame * 1000, cpu, memory))
+
+    def column(self, i):
+        return [s[i] for s in self.samples]
+
+
+def rounds(subjects, count, env, shim):
+    prepared = [s for s in subjects if s.dir]
+    for s in prepared:
+        s.start(env, shim)
+        s.samples.clear()
+    if prepared:
+        time.sleep(SETTLE_SECONDS)
+    for _ in range(count):
+        for s in subjects:
+            s.start(env, shim)
+
+
+# --- program directories of the growth axes -----------------------------------------------------
+
+def settings_text(size):
+    """A settings file of the suite grown to about size bytes, the program's entry last."""
+    entry = "[DIR]\r\nFullNameMPlayer=MPlayer.exe\r\n"
+    lines = ["; Settings of the suite's programs\r\n"]
+    total, n = len(lines[0]) + len(entry), 0
+    while True:
+        line = f"Key{n} = C:\\MUSIC\\MIDI\\FILE{n}.MID\r\n"
+        if n % 40 == 0:
+            line = f"\r\n[Section{n // 40}]\r\n" + line
+        if total + len(line) > size:
+            break
+        lines.append(line)
+        total += len(line)
+        n += 1
+    return ("".join(lines) + entry).encode()
+
+
+def bmp_header(width, height, bits, compression, data_size, colours):
+    palette = b"".join(struct.pack("<BBBB", (i * 17) & 255, (i * 53) & 255, (i * 91) & 255, 0)
+                       for i in range(colours))
+    offset = 14 + 40 + len(palette)
+    return (b"BM" + struct.pack("<IHHI", offset + data_size, 0, 0, offset) +
+            struct.pack("<IiiHHIIiiII", 40, width, height, 1, bits, compression, data_size,
+                        2835, 2835, colours, 0) + palette)
+
+
+def write_bmp24(path, width, height):
+    stride = (width * 3 + 3) // 4 * 4
+    with open(path, "wb") as f:
+        f.write(bmp_header(width, height, 24, 0, stride * height, 0))
+        row = bytes((i * 7) & 255 for i in range(stride))
+        for _ in range(height):
+            f.write(row)
+
+
+def write_rle4(path, width, height):
+    """RLE4 runs of 255 pixels: a few bytes a row for rows of any width."""
+    row = bytearray()
+    left = width
+    while left > 0:
+        n = min(255, left)
+        row += bytes([n, 0x12])
+        left -= n
+    row += b"\0\0"
+    data = bytes(row) * height + b"\0\1"
+    with open(path, "wb") as f:
+        f.write(bmp_header(width, height, 4, 2, len(data), 16) + data)
+
+
+def day_picture(directory):
+    return os.path.join(directory, time.strftime("S%d.BMP"))
+
+
+AXES = {
+    # axis: (unit, sizes, label, how a program directory of the size is made)
+    "settings": ("", [1024, 64 * 1024, MB, 16 * MB], lambda s: f"{s // 1024} KB",
+                 lambda d, s: open(os.path.join(d, "Lorvane.INI"), "wb").write(settings_text(s))),
+    "entries": ("entries", [10, 1000, 10000, 100000], lambda s: f"{s:,}",
+                lambda d, s: [open(os.path.join(d, f"entry{i:06d}.dat"), "w").close()
+                              for i in range(s)]),
+    "depth": ("levels", [2, 10, 20, 40], lambda s: f"{s}", None),
+    "picture": ("pixels", [425 * 250, 1920 * 1080, 4000 * 3000, 7000 * 7000],
+                lambda s: {425 * 250: "425 x 250", 1920 * 1080: "1920 x 1080",
+                           4000 * 3000: "4000 x 3000", 7000 * 7000: "7000 x 7000"}[s],
+                lambda d, s: write_bmp24(day_picture(d), *{
+                    425 * 250: (425, 250), 1920 * 1080: (1920, 1080), 4000 * 3000: (4000, 3000),
+                    7000 * 7000: (7000, 7000)}[s])),
+}
+RLE4_SIZE = (32768, 16384)  # 512 M pixels, 4.2 MB, as large as the 256 MiB bound lets one be
+
+
+def deep_dir(program, base, depth):
+    """A program directory whose path has depth components."""
+    d = base
+    while d.count("/") < depth:
+        d = os.path.join(d, "d")
+    os.makedirs(d, exist_ok=True)
+    link_program(program, d)
+    return d
+
+
+def growth_subjects(program, work):
     subjects = []
-    for name, program in programs:
-        subjects += [((name, "first"), program), ((name, "later"), program)]
-    subjects += [("text floor", [floor, "--text"]), ("bare floor", [floor])]
+    for axis, (_, sizes, label, make) in AXES.items():
+        for size in sizes:
+            if axis == "depth":
+                d = deep_dir(program, tempfile.mkdtemp(dir="/tmp", prefix="g"), size)
+            else:
+                d = program_dir(program, parent=work)
+                make(d, size)
+            subjects.append(Subject((axis, size), program=program, directory=d))
+    d = program_dir(program, parent=work)
+    write_rle4(day_picture(d), *RLE4_SIZE)
+    subjects.append(Subject(("rle4", RLE4_SIZE[0] * RLE4_SIZE[1]), program=program, directory=d))
+    return subjects
+
+
+def verdict(sizes, extras, base):
+    """flat, linear or worse, from the median added start-up time at each size over the
+    smallest: flat when none is above the noise (2 ms, or 5 % of the smallest size's start);
+    otherwise the exponent b of added = a * size^b through the two largest sizes above it: at
+    most 1.2 is linear or less. With one size above the noise, the growth to it is no faster
+    than linear when the size below stays within the noise."""
+    noise = max(2.0, 0.05 * base)
+    grown = [(s, m) for s, (m, _, _) in zip(sizes, extras) if m > noise]
+    if not grown:
+        return "flat"
+    if len(grown) == 1:
+        return "linear or less (one size above the noise)"
+    (s1, m1), (s2, m2) = grown[-2], grown[-1]
+    b = math.log(m2 / m1) / math.log(s2 / s1)
+    return f"{'linear or less' if b <= 1.2 else 'worse than linear'} (exponent {b:.2f})"
+
+
+# --- counting system calls ----------------------------------------------------------------------
+
+def traced_start(program_path, directory, env, shim):
+    """The system calls of one start, to a second after its first frame (the greeting has been
+    looked for by then)."""
+    trace = os.path.join(env["XDG_RUNTIME_DIR"], "trace")
+    run = Run([program_path], directory, env, shim,
+              wrap=["strace", "-f", "-e", "trace=openat,getdents64", "-o", trace])
+    frame = run.first_frame()
+    time.sleep(1)
+    # The program is strace's child; killing it ends strace too.
+    children = []
+    for task in os.listdir(f"/proc/{run.child.pid}/task"):
+        with open(f"/proc/{run.child.pid}/task/{task}/children") as f:
+            children += f.read().split()
+    for pid in children:
+        os.kill(int(pid), signal.SIGKILL)
+    run.child.wait()
+    os.close(run.read_end)
+    if frame is None:
+        raise SystemExit(f"{program_path} under strace: no first frame")
+    with open(trace) as f:
+        return f.read()
+
+
+def whole_file_reads(trace, path):
+    return len(re.findall(rf'openat\(AT_FDCWD, "{re.escape(path)}", O_RDONLY[^)]*\) = \d', trace))
+
+
+def listings(trace, directory):
+    """Complete listings of directory (a descriptor of it read to its end): by the look-ups by
+    the case rule (opened as opendir opens, non-blocking) and by the stale-temporary scan."""
+    fds = {}
+    counts = {"look-ups": 0, "stale scan": 0}
+    for line in trace.splitlines():
+        m = re.search(rf'openat\(AT_FDCWD, "{re.escape(directory)}/?", ([^)]*O_DIRECTORY[^)]*)\) '
+                      r"= (\d+)", line)
+        if m:
+            fds[(line.split()[0], m.group(2))] = \
+                "look-ups" if "O_NONBLOCK" in m.group(1) else "stale scan"
+            continue
+        m = re.search(r"getdents64\((\d+), .*\) = 0$", line)
+        if m and (line.split()[0], m.group(1)) in fds:
+            counts[fds.pop((line.split()[0], m.group(1)))] += 1
+    return counts
+
+
+# --- the measurements ---------------------------------------------------------------------------
+
+def startup(args, base_env, display):
+    """Start to first frame, CPU time and peak memory, per platform, of the program and its
+    floors."""
+    floor = os.path.join(args.build, "bench", "floor", "lorvane_bare_window")
+    programs = [("program", args.program)] + ([("before", args.before)] if args.before else [])
     results = {}
     for platform in ("xcb", "offscreen"):
         env = dict(base_env, QT_QPA_PLATFORM=platform)
         if platform == "xcb":
             env["DISPLAY"] = display
-        # A later start finds the program directory as the first start left it: the settings
-        # file already holds its entry and is not written again, the data directories exist.
-        later = {name: program_dir(program, False) for name, program in programs}
+        subjects = []
         for name, program in programs:
-            first = Run([os.path.join(later[name], os.path.basename(program))], later[name], env,
-                        args.shim)
-            first.first_frame()
-            first.kill()
-        samples = {name: [] for name, _ in subjects}
-        for _ in range(args.rounds):
-            for name, what in subjects:
-                cwd = None
-                if isinstance(what, list):
-                    argv = what
-                else:
-                    # A first start: a fresh program directory without sound or picture files,
-                    # in which the program writes its settings file (with its two fsync calls)
-                    # and makes its data directories.
-                    cwd = program_dir(what, False) if name[1] == "first" else later[name[0]]
-                    argv = [os.path.join(cwd, os.path.basename(what))]
-                run = Run(argv, cwd or env["XDG_RUNTIME_DIR"], env, args.shim)
-                frame = run.first_frame()
-                memory = run.kill()
-                if cwd and name[1] == "first":
-                    shutil.rmtree(cwd, ignore_errors=True)
-                if frame is None:
-                    raise SystemExit(f"{name} on {platform}: no first frame")
-                samples[name].append((frame * 1000, memory))
-        for d in later.values():
-            shutil.rmtree(d, ignore_errors=True)
-        results[platform] = samples
+            subjects.append(Subject((name, "first"), program=program, first=True))
+            # A later start finds the program directory as the first start left it: the
+            # settings file already holds its entry and is not written again.
+            subjects.append(Subject((name, "later"), program=program,
+                                    directory=program_dir(program)))
+        subjects += [Subject("text floor", argv=[floor, "--text"]),
+                     Subject("bare floor", argv=[floor])]
+        rounds(subjects, args.rounds, env, args.shim)
+        for s in subjects:
+            if s.dir:
+                shutil.rmtree(s.dir, ignore_errors=True)
+        results[platform] = {s.name: s for s in subjects}
+    return results
+
+
+def growth(args, base_env):
+    env = dict(base_env, QT_QPA_PLATFORM="offscreen")
+    work = tempfile.mkdtemp(prefix="lorvane-growth-")
+    programs = [("program", args.program)] + ([("before", args.before)] if args.before else [])
+    results = {}
+    try:
+        for name, program in programs:
+            subjects = growth_subjects(program, work)
+            rounds(subjects, args.growth_rounds, env, args.shim)
+            by = {s.name: s for s in subjects}
+            big_settings = by[("settings", 16 * MB)].dir
+            big_dir = by[("entries", 100000)].dir
+            counts = {}
+            trace = traced_start(os.path.join(big_settings, "lorvane"), big_settings, env,
+                                 args.shim)
+            counts["reads"] = whole_file_reads(trace, os.path.join(big_settings, "Lorvane.INI"))
+            # With a sound device, so that the greeting is looked for too.
+            trace = traced_start(os.path.join(big_dir, "lorvane"), big_dir,
+                                 dict(env, SDL_AUDIODRIVER="dummy"), args.shim)
+            counts["listings"] = listings(trace, big_dir)
+            results[name] = (by, counts)
+            for s in subjects:
+                if s.name[0] == "depth":
+                    shutil.rmtree(s.dir.split("/d/")[0], ignore_errors=True)
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
     return results
 
 
 def threads(pid):
     """Per thread: (name, context switches, CPU ticks) so far."""
-    out = {}
+    found = {}
     for tid in os.listdir(f"/proc/{pid}/task"):
         try:
             with open(f"/proc/{pid}/task/{tid}/comm") as f:
@@ -139,8 +419,8 @@ def threads(pid):
             ticks = int(fields[11]) + int(fields[12])
         except (FileNotFoundError, ProcessLookupError):
             continue
-        out[tid] = (name, switches, ticks)
-    return out
+        found[tid] = (name, switches, ticks)
+    return found
 
 
 def ours(name):
@@ -149,12 +429,46 @@ def ours(name):
     return name.startswith(("lorvane", "SDL"))
 
 
+def wakeups(run, lead, seconds):
+    time.sleep(lead)
+    before = threads(run.child.pid)
+    time.sleep(seconds)
+    after = threads(run.child.pid)
+    per = {}
+    for tid, (tname, switches, ticks) in after.items():
+        s0, k0 = before.get(tid, (tname, 0, 0))[1:]
+        w, t = per.get(tname, (0, 0))
+        per[tname] = (w + switches - s0, t + ticks - k0)
+    gui = after.get(str(run.child.pid), (None, 0, 0))[1] - \
+        before.get(str(run.child.pid), (None, 0, 0))[1]
+    return per, gui
+
+
+def shown(args, base_env, display):
+    """The GUI thread's wakeups from SHOWN_FROM to SHOWN_UNTIL s after the first frame on X11
+    without a window manager: nothing changes the window, so nothing needs to run."""
+    env = dict(base_env, QT_QPA_PLATFORM="xcb", DISPLAY=display, SDL_AUDIODRIVER="dummy")
+    programs = [("program", args.program)] + ([("before", args.before)] if args.before else [])
+    results = {name: [] for name, _ in programs}
+    for _ in range(5):
+        for name, program in programs:
+            cwd = program_dir(program)
+            run = Run([os.path.join(cwd, os.path.basename(program))], cwd, env, args.shim)
+            if run.first_frame() is None:
+                raise SystemExit(f"{name}: no first frame")
+            _, gui = wakeups(run, SHOWN_FROM, SHOWN_UNTIL - SHOWN_FROM)
+            run.kill()
+            shutil.rmtree(cwd, ignore_errors=True)
+            results[name].append(gui / (SHOWN_UNTIL - SHOWN_FROM))
+    return results
+
+
 def idle(args, base_env, display):
     """Wakeups and CPU ticks over IDLE_SECONDS, from IDLE_LEAD_SECONDS after the first frame,
     with the shipped sounds (the greeting plays) on SDL's dummy and disk drivers and with no
     device (no sound card: ALSA lists none)."""
     env = dict(base_env, QT_QPA_PLATFORM="xcb", DISPLAY=display)
-    programs = [("lorvane", args.program)] + ([("before", args.before)] if args.before else [])
+    programs = [("program", args.program)] + ([("before", args.before)] if args.before else [])
     results = {}
     sink = tempfile.NamedTemporaryFile(prefix="lorvane-bench-disk-")
     for driver in ("dummy", "disk", "no device"):
@@ -169,39 +483,238 @@ def idle(args, base_env, display):
             run = Run([os.path.join(cwd, os.path.basename(program))], cwd, run_env, args.shim)
             if run.first_frame() is None:
                 raise SystemExit(f"{name}, {driver}: no first frame")
-            time.sleep(IDLE_LEAD_SECONDS)
-            before = threads(run.child.pid)
-            time.sleep(IDLE_SECONDS)
-            after = threads(run.child.pid)
+            per, _ = wakeups(run, IDLE_LEAD_SECONDS, IDLE_SECONDS)
             run.kill()
             shutil.rmtree(cwd, ignore_errors=True)
-            per = {}
-            for tid, (tname, switches, ticks) in after.items():
-                s0, k0 = before.get(tid, (tname, 0, 0))[1:]
-                w, t = per.get(tname, (0, 0))
-                per[tname] = (w + switches - s0, t + ticks - k0)
             results[(driver, name)] = per
     return results
 
 
 def google_bench(binary, bench_filter, extra=()):
-    out = tempfile.NamedTemporaryFile(suffix=".json")
+    if not os.path.exists(binary):
+        return None
+    result = tempfile.NamedTemporaryFile(suffix=".json")
     subprocess.run([binary, f"--benchmark_filter={bench_filter}", "--benchmark_format=json",
-                    f"--benchmark_out={out.name}", *extra], check=True,
+                    f"--benchmark_out={result.name}", *extra], check=True,
                    stdout=subprocess.DEVNULL, env=dict(os.environ, SDL_AUDIODRIVER="dummy"))
-    return json.load(open(out.name))["benchmarks"]
+    return json.load(open(result.name))["benchmarks"]
 
+
+def repetitions(benches):
+    """Per benchmark name, the times of its repetitions."""
+    times = {}
+    for b in benches:
+        if b.get("run_type") == "iteration":
+            times.setdefault(b["run_name"].removesuffix("/real_time"), []).append(b["real_time"])
+    return times
+
+
+# --- the report ---------------------------------------------------------------------------------
 
 def row(figure, value, floor, ratio, goal, met):
-    print(f"| {figure} | {value} | {floor} | {ratio} | {goal} | {'met' if met else 'NOT met'} |")
+    state = "-" if met is None else ("met" if met else "NOT met")
+    say(f"| {figure} | {value} | {floor} | {ratio} | {goal} | {state} |")
+
+
+def report_startup(measured, rounds_count):
+    say("### Start-up against the floor")
+    say()
+    say(f"{rounds_count} rounds a platform; in each, every program once, in turn. Ratios are "
+        "taken round by round against the text floor's start in the same round; the interval "
+        "is the 95 % interval of their median.")
+    say()
+    say("| figure | measured | floor | ratio (per round) | goal | |")
+    say("|---|---|---|---|---|---|")
+    for platform, by in measured.items():
+        text, bare = by["text floor"], by["bare floor"]
+        for name in [n for n in by if isinstance(n, tuple)]:
+            s = by[name]
+            who = ("program" if name[0] == "program" else "program before") + \
+                (", first start" if name[1] == "first" else ", later start")
+            ratio = paired(s.column(0), text.column(0), lambda a, b: a / b)
+            cpu = paired(s.column(1), text.column(1), lambda a, b: a / b)
+            m = median_ci(ratio)[0]
+            row(f"{who}: start to first frame, {platform}", ci(s.column(0), unit=" ms"),
+                ci(text.column(0), unit=" ms"), ci(ratio, "{:.2f}", "x"), "<= 1.10x", m <= 1.10)
+            row(f"{who}: CPU time to first frame, {platform}", ci(s.column(1), "{:.0f}", " ms"),
+                ci(text.column(1), "{:.0f}", " ms"), ci(cpu, "{:.2f}", "x"), "(none)", None)
+            extra = paired(s.column(2), text.column(2), lambda a, b: a - b)
+            row(f"{who}: peak memory at the first frame, {platform}", ci(s.column(2), unit=" MB"),
+                ci(text.column(2), unit=" MB"), ci(extra, "{:+.2f}", " MB"), "<= +2 MB",
+                median_ci(extra)[0] <= 2)
+        ratio = paired(text.column(0), bare.column(0), lambda a, b: a / b)
+        row(f"text floor against the bare one, {platform}", ci(text.column(0), unit=" ms"),
+            "bare " + ci(bare.column(0), unit=" ms"), ci(ratio, "{:.2f}", "x"), "(floor)", None)
+    say()
+
+
+def report_growth(measured):
+    for name, (by, counts) in measured.items():
+        who = "program" if name == "program" else "program before"
+        base = by[("settings", 1024)]
+        say(f"### Costs that grow, {who}")
+        say()
+        say("Later starts on offscreen, each axis's sizes started in turn in every round; "
+            "\"added\" is the start to first frame less that of the axis's smallest size in the "
+            "same round (medians with 95 % intervals).")
+        say()
+        say("| axis | size | start to first frame | added | peak memory added | verdict |")
+        say("|---|---|---|---|---|---|")
+        for axis, (unit, sizes, label, _) in AXES.items():
+            first = by[(axis, sizes[0])]
+            extras = []
+            for size in sizes:
+                s = by[(axis, size)]
+                extras.append(median_ci(paired(s.column(0), first.column(0),
+                                               lambda a, b: a - b)))
+            judged = verdict(sizes, extras, median_ci(first.column(0))[0])
+            for i, size in enumerate(sizes):
+                s = by[(axis, size)]
+                mem = paired(s.column(2), first.column(2), lambda a, b: a - b)
+                m, lo, hi = extras[i]
+                size_text = f"{label(size)} {unit}".strip()
+                say(f"| {axis} | {size_text} | {ci(s.column(0), unit=' ms')} | "
+                    f"{m:+.1f} ms [{lo:+.1f}, {hi:+.1f}] | {ci(mem, '{:+.1f}', ' MB')} | "
+                    f"{judged if i == len(sizes) - 1 else ''} |")
+        say()
+        rle = by[("rle4", RLE4_SIZE[0] * RLE4_SIZE[1])]
+        small = by[("picture", 425 * 250)]
+        settings, plain = by[("settings", 16 * MB)], base
+        entries, few = by[("entries", 100000)], by[("entries", 10)]
+        say(f"| figure ({who}) | measured | against | added (per round) | goal | |")
+        say("|---|---|---|---|---|---|")
+        added = paired(settings.column(0), plain.column(0), lambda a, b: a - b)
+        mem = paired(settings.column(2), plain.column(2), lambda a, b: a - b)
+        mem_m = median_ci(mem)[0]
+        row("settings read, 16 MB file: start to first frame", ci(settings.column(0), unit=" ms"),
+            "1 KB file " + ci(plain.column(0), unit=" ms"), ci(added, "{:+.1f}", " ms"),
+            "(none)", None)
+        row("settings read, 16 MB file: peak memory", ci(settings.column(2), unit=" MB"),
+            "1 KB file " + ci(plain.column(2), unit=" MB"),
+            f"{ci(mem, '{:+.1f}', ' MB')}, {mem_m / 16:.2f}x the file", "<= 1.1x the file",
+            mem_m <= 1.1 * 16)
+        row("settings read, 16 MB file: whole-file reads of the file (strace)",
+            str(counts["reads"]), "-", "-", "1", counts["reads"] == 1)
+        added = paired(entries.column(0), few.column(0), lambda a, b: a - b)
+        row("program directory of 100,000 entries: start to first frame",
+            ci(entries.column(0), unit=" ms"), "10 entries " + ci(few.column(0), unit=" ms"),
+            ci(added, "{:+.1f}", " ms"), "(none)", None)
+        found = counts["listings"]
+        row("program directory of 100,000 entries: listings at a later start, by the look-ups "
+            "of missing names (strace)", str(found["look-ups"]), "-", "-", "<= 1, shared",
+            found["look-ups"] <= 1)
+        row("program directory of 100,000 entries: listings at a later start, by the "
+            "stale-temporary scan (strace)", str(found["stale scan"]), "-", "-",
+            "0 when nothing is written", found["stale scan"] == 0)
+        added = paired(rle.column(0), small.column(0), lambda a, b: a - b)
+        row(f"RLE4 day picture {RLE4_SIZE[0]} x {RLE4_SIZE[1]} (4.2 MB): start to first frame",
+            ci(rle.column(0), unit=" ms"), "425 x 250 " + ci(small.column(0), unit=" ms"),
+            ci(added, "{:+.1f}", " ms"), "(none)", None)
+        say()
+
+
+def report_shown(measured):
+    say("### Wakeups after a window shows")
+    say()
+    say(f"The GUI thread's context switches from {SHOWN_FROM} s to {SHOWN_UNTIL} s after the "
+        "first frame, X11 without a window manager (nothing moves or frames the window), "
+        "5 starts each.")
+    say()
+    say("| figure | measured (median [min, max]) | | | goal | |")
+    say("|---|---|---|---|---|---|")
+    for name, rates in measured.items():
+        who = "program" if name == "program" else "program before"
+        m = statistics.median(rates)
+        row(f"{who}: GUI thread wakeups after the window shows", f"{m:.1f}/s "
+            f"[{min(rates):.1f}, {max(rates):.1f}]", "-", "-", "0/s", m < 1)
+    say()
+
+
+def report_idle(measured):
+    say("### Idle")
+    say()
+    say(f"Every thread's wakeups over {IDLE_SECONDS} s from {IDLE_LEAD_SECONDS} s after the first "
+        "frame, with the shipped sounds (the greeting plays); one start each.")
+    say()
+    say("| figure | measured | | Qt's threads | goal | |")
+    say("|---|---|---|---|---|---|")
+    for (driver, name), per in measured.items():
+        own = {k: v for k, v in per.items() if ours(k)}
+        qt = {k: v for k, v in per.items() if not ours(k)}
+        wake = sum(w for w, _ in own.values())
+        detail = ", ".join(f"{k} {w / IDLE_SECONDS:.1f}/s {t} ticks"
+                           for k, (w, t) in sorted(per.items()))
+        who = "program" if name == "program" else "program before"
+        row(f"{who}: idle wakeups of our threads, {driver}",
+            f"{wake / IDLE_SECONDS:.1f}/s, {sum(t for _, t in own.values())} ticks", "asleep",
+            f"{sum(w for w, _ in qt.values()) / IDLE_SECONDS:.1f}/s", "0/s", wake == 0)
+        say(f"|   threads: {detail} | | | | | |")
+    say()
+
+
+def report_benches(args, only):
+    bench_dir = os.path.join(args.build, "bench")
+    say("### Routines (Google Benchmark programs of the build)")
+    say()
+    say("| figure | measured | floor | ratio | goal | |")
+    say("|---|---|---|---|---|---|")
+    if "launch" in only:
+        benches = google_bench(os.path.join(bench_dir, "LaunchBench"), "RunProgram",
+                               ["--benchmark_repetitions=3"])
+        runs = [b for b in benches if b.get("run_type") == "iteration"]
+        for what in ("return", "running"):
+            ratios = [b[f"RunProgram_{what}_us"] / b[f"posix_spawn_{what}_us"] for b in runs]
+            ours_us = statistics.median(b[f"RunProgram_{what}_us"] for b in runs)
+            raw = statistics.median(b[f"posix_spawn_{what}_us"] for b in runs)
+            m = statistics.median(ratios)
+            label = "call's return" if what == "return" else "child's main() running"
+            row(f"launch, to the {label} (median of 2000, 3 repetitions)", f"{ours_us:.0f} us",
+                f"posix_spawn {raw:.0f} us", f"{m:.2f}x [{min(ratios):.2f}, {max(ratios):.2f}]",
+                "<= 1.2x" if what == "return" else "(none)",
+                m <= 1.2 if what == "return" else None)
+    if "cue" in only:
+        for b in google_bench(os.path.join(bench_dir, "LaunchBench"), "Cue"):
+            length, asleep = b["name"].split("/")[1:3]
+            late = b["after_last_sample_ms"]
+            state = "device asleep" if asleep == "1" else "device open"
+            row(f"synchronous {length} ms cue returns after its last sample ({state})",
+                f"+{late:.1f} ms", "the sound's length", "-", "<= +20 ms", late <= 20)
+    if "settings" in only:
+        times = repetitions(google_bench(os.path.join(bench_dir, "SettingsBench"), ".",
+                                         ["--benchmark_repetitions=21",
+                                          "--benchmark_enable_random_interleaving=true"]))
+        for size in ("32768", "1048576"):
+            cp = median_ci(times[f"CopyWithCp/{size}"])
+            for case, label, goal in (("LoadSaveClean", "entry unchanged, no write", 3),
+                                      ("LoadSaveRewrite", "entry rewritten", 1.2)):
+                t = median_ci(times[f"{case}/{size}"])
+                # The ratio's interval from the two medians' intervals, the widest it can be.
+                row(f"settings, {int(size) // 1024} KB file, {label} (21 repetitions)",
+                    f"{t[0]:.0f} us [{t[1]:.0f}, {t[2]:.0f}]",
+                    f"cp {cp[0]:.0f} us [{cp[1]:.0f}, {cp[2]:.0f}]",
+                    f"{t[0] / cp[0]:.2f}x [{t[1] / cp[2]:.2f}, {t[2] / cp[1]:.2f}]",
+                    f"<= {goal}x", t[0] / cp[0] <= goal)
+    if "picture" in only:
+        benches = google_bench(os.path.join(bench_dir, "PictureBench"), "Ours",
+                               ["--benchmark_repetitions=5"])
+        for name, b in sorted(repetitions(benches).items()):
+            m, lo, hi = median_ci(b)
+            rle = "RunLengths" in name
+            row(f"day picture load at 425 x 250, {name} (5 repetitions)",
+                f"{m:.2f} ms [{min(b):.2f}, {max(b):.2f}]", "-", "-",
+                "<= 50 ms" if rle else "(none)", m <= 50 if rle else None)
+    say()
 
 
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--build", default=os.path.join(TOP, "build", "bench"))
     parser.add_argument("--rounds", type=int, default=30)
+    parser.add_argument("--growth-rounds", type=int, default=12)
     parser.add_argument("--before")
-    parser.add_argument("--only", default="startup,idle,launch,cue,settings")
+    parser.add_argument("--only",
+                        default="startup,growth,shown,idle,launch,cue,settings,picture")
+    parser.add_argument("--readme", action="store_true")
     args = parser.parse_args()
     args.build = os.path.abspath(args.build)
     args.program = os.path.join(args.build, "program", "lorvane")
@@ -219,11 +732,17 @@ def main():
     os.chmod(runtime, 0o700)
     base_env = dict(os.environ, XDG_RUNTIME_DIR=runtime)
     base_env.pop("SDL_AUDIODRIVER", None)
+    load_before = os.getloadavg()
+    began = time.time()
     xvfb, display = start_xvfb()
+    measured = {}
     try:
-        measured = {}
         if "startup" in only:
             measured["startup"] = startup(args, base_env, display)
+        if "growth" in only:
+            measured["growth"] = growth(args, base_env)
+        if "shown" in only:
+            measured["shown"] = shown(args, base_env, display)
         if "idle" in only:
             measured["idle"] = idle(args, base_env, display)
     finally:
@@ -231,77 +750,32 @@ def main():
         xvfb.wait()
         shutil.rmtree(runtime, ignore_errors=True)
 
-    print("| figure | measured | floor | ratio | goal | |")
-    print("|---|---|---|---|---|---|")
+    commit = subprocess.run(["git", "-C", TOP, "log", "-1", "--format=%h %cs"],
+                            capture_output=True, text=True).stdout.strip()
+    command = " ".join(["bench/run.py"] + [a for a in sys.argv[1:] if a != "--readme"])
+    say(f"Printed by `{command}` at {commit}, {time.strftime('%Y-%m-%d %H:%M UTC', time.gmtime())}, "
+        f"on {os.cpu_count()} cores; load average (1 min) {load_before[0]:.1f} at the start, "
+        f"{os.getloadavg()[0]:.1f} at the end of the start-up runs "
+        f"({time.time() - began:.0f} s).")
+    say()
     if "startup" in measured:
-        for platform, samples in measured["startup"].items():
-            med = {k: (statistics.median(t for t, _ in v), min(t for t, _ in v),
-                       statistics.median(m for _, m in v)) for k, v in samples.items()}
-            text = med["text floor"]
-            for name in [n for n in med if isinstance(n, tuple)]:
-                t, tmin, mem = med[name]
-                who = ("program" if name[0] == "lorvane" else "program before") + \
-                    (", first start" if name[1] == "first" else ", later start")
-                row(f"{who}: start to first frame, {platform} (median; min)",
-                    f"{t:.1f} ms; {tmin:.1f} ms", f"text {text[0]:.1f} ms; {text[1]:.1f} ms",
-                    f"{t / text[0]:.2f}x; {tmin / text[1]:.2f}x", "<= 1.10x", t / text[0] <= 1.10)
-                row(f"{who}: peak memory, {platform} (median)", f"{mem:.1f} MB",
-                    f"text {text[2]:.1f} MB", f"{mem - text[2]:+.1f} MB", "<= +2 MB",
-                    mem - text[2] <= 2)
-            bare = med["bare floor"]
-            row(f"text floor against the bare one, {platform}", f"{text[0]:.1f} ms; "
-                f"{text[2]:.1f} MB", f"bare {bare[0]:.1f} ms; {bare[2]:.1f} MB",
-                f"{text[0] / bare[0]:.2f}x; {text[2] - bare[2]:+.1f} MB", "(floor)", True)
-            later = med[("lorvane", "later")][0]
-            row(f"program, later start, against the bare floor, {platform}", f"{later:.1f} ms",
-                f"bare {bare[0]:.1f} ms", f"{later / bare[0]:.2f}x", "(none)", True)
+        report_startup(measured["startup"], args.rounds)
+    if "growth" in measured:
+        report_growth(measured["growth"])
+    if "shown" in measured:
+        report_shown(measured["shown"])
     if "idle" in measured:
-        for (driver, name), per in measured["idle"].items():
-            own = {k: v for k, v in per.items() if ours(k)}
-            qt = {k: v for k, v in per.items() if not ours(k)}
-            wake = sum(w for w, _ in own.values())
-            detail = ", ".join(f"{k} {w / IDLE_SECONDS:.1f}/s {t} ticks"
-                               for k, (w, t) in sorted(per.items()))
-            who = "program" if name == "lorvane" else "program before"
-            row(f"{who}: idle wakeups of our threads, {driver} ({IDLE_SECONDS} s)",
-                f"{wake / IDLE_SECONDS:.1f}/s, {sum(t for _, t in own.values())} ticks",
-                "asleep", f"Qt's: {sum(w for w, _ in qt.values()) / IDLE_SECONDS:.1f}/s",
-                "0/s", wake == 0)
-            print(f"|   threads: {detail} | | | | | |")
-    bench_dir = os.path.join(args.build, "bench")
-    if "launch" in only:
-        b = google_bench(os.path.join(bench_dir, "LaunchBench"), "RunProgram")[0]
-        for what in ("return", "running"):
-            ours_us, raw = b[f"RunProgram_{what}_us"], b[f"posix_spawn_{what}_us"]
-            label = "call's return" if what == "return" else "child's main() running"
-            row(f"menu command to the {label} (median of 2000)", f"{ours_us:.0f} us",
-                f"posix_spawn {raw:.0f} us", f"{ours_us / raw:.2f}x", "<= 1.2x",
-                ours_us / raw <= 1.2)
-        blocked = b["RunProgram_return_us"] / 1000
-        row("GUI thread blocked by a menu command (median)", f"{blocked:.2f} ms", "-", "-",
-            "<= 2 ms", blocked <= 2)
-    if "cue" in only:
-        for b in google_bench(os.path.join(bench_dir, "LaunchBench"), "Cue"):
-            length, asleep = b["name"].split("/")[1:3]
-            late = b["after_last_sample_ms"]
-            state = "device asleep" if asleep == "1" else "device open"
-            row(f"synchronous {length} ms cue returns after its last sample ({state})",
-                f"+{late:.1f} ms", "the sound's length", "-", "<= +20 ms", late <= 20)
-    if "settings" in only:
-        benches = google_bench(os.path.join(bench_dir, "SettingsBench"), ".",
-                               ["--benchmark_repetitions=15",
-                                "--benchmark_enable_random_interleaving=true",
-                                "--benchmark_report_aggregates_only=true"])
-        medians = {b["run_name"].removesuffix("/real_time"): b["real_time"]
-                   for b in benches if b.get("aggregate_name") == "median"}
-        for size in ("32768", "1048576"):
-            cp = medians[f"CopyWithCp/{size}"]
-            for case, label in (("LoadSaveClean", "entry unchanged, no write"),
-                                ("LoadSaveRewrite", "entry rewritten")):
-                t = medians[f"{case}/{size}"]
-                row(f"LoadSettings + SaveSettings, {int(size) // 1024} KB file, {label}",
-                    f"{t:.0f} us", f"cp {cp:.0f} us", f"{t / cp:.2f}x", "<= 3x", t / cp <= 3)
-    print(f"\n(rounds: {args.rounds}; reproduce: bench/run.py --rounds {args.rounds})")
+        report_idle(measured["idle"])
+    if only & {"launch", "cue", "settings", "picture"}:
+        report_benches(args, only)
+    say(f"(load average at the end: {os.getloadavg()[0]:.1f})")
+
+    if args.readme:
+        with open(README) as f:
+            text = f.read()
+        begin, end = text.index(MARK_BEGIN) + len(MARK_BEGIN), text.index(MARK_END)
+        with open(README, "w") as f:
+            f.write(text[:begin] + "\n" + out.getvalue() + text[end:])
 
 
 if __name__ == "__main__":

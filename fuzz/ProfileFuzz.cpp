@@ -176,6 +176,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Check(read.size() <= file.size() || read == "default", "read invented bytes");
 
     const std::string written = ProfileWrite(file, section, key, value);
+    Check(ProfileHolds(file, section, key, value) == (written == file),
+          "ProfileHolds does not tell whether the write changes the file");
     if (!Writable(section, key, value)) {
         return 0;
     }

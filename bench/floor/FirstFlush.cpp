@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <dlfcn.h>
+#include <unistd.h>
 
 class QBackingStore;
 class QRegion;
@@ -35,6 +36,10 @@ extern "C" void _ZN13QBackingStore5flushERK7QRegionP7QWindowRK6QPoint(QBackingSt
         clock_gettime(CLOCK_MONOTONIC, &now);
         if (const char* fd = std::getenv("LORVANE_FIRST_FLUSH_FD")) {
             dprintf(std::atoi(fd), "%lld.%09ld\n", static_cast<long long>(now.tv_sec), now.tv_nsec);
+        }
+        // For a profiler: the run ends at its first frame, so that what it counts is the start.
+        if (std::getenv("LORVANE_FIRST_FLUSH_EXIT") != nullptr) {
+            _exit(0);
         }
     }
 }

@@ -225,7 +225,8 @@ void RemoveStaleTemporaryFiles(int dirFd, const std::string& base) {
 
 } // namespace
 
-ReplaceResult ReplaceFileContent(const std::string& hostPath, std::string_view bytes) {
+ReplaceResult ReplaceFileContent(const std::string& hostPath, std::string_view bytes,
+                                 bool knownUnchanged) {
     Resolved file;
     if (!Resolve(hostPath, file)) {
         // Out of descriptors or memory the write failed; the file itself is not at fault.
@@ -242,6 +243,9 @@ ReplaceResult ReplaceFileContent(const std::string& hostPath, std::string_view b
     const struct stat& old = file.St;
     if (exists && (!S_ISREG(old.st_mode) || !MayChange(file.Entry.Get(), old))) {
         return ReplaceResult::NotWritable;
+    }
+    if (exists && knownUnchanged) {
+        return ReplaceResult::Ok;
     }
     const UniqueFd readable = exists ? OpenForReading(file) : UniqueFd();
     if (exists && static_cast<std::size_t>(old.st_size) == bytes.size() && readable.Get() >= 0 &&

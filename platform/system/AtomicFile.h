@@ -25,4 +25,7 @@ enum class ReplaceResult {
 // old one's owner and group (where the writer may give them), its extended attributes (ACLs
 // among them; never file capabilities) and its read and write bits: at most 0666 of the old
 // mode, never a set-user-ID, set-group-ID, sticky or execute bit.
-ReplaceResult ReplaceFileContent(const std::string& hostPath, std::string_view bytes);
+// knownUnchanged: the caller has just read the file and found that it holds bytes already, so
+// only the checks are made, without a second read to compare.
+ReplaceResult ReplaceFileContent(const std::string& hostPath, std::string_view bytes,
+                                 bool knownUnchanged = false);

@@ -3,8 +3,6 @@
 #include "DosNames.h"
 
 #include <algorithm>
-#include <dirent.h>
-#include <memory>
 #include <sys/stat.h>
 #include <vector>
 
@@ -18,43 +16,6 @@ namespace {
 // one reaches the same place here.
 bool IsDosSeparator(char c) {
     return c == '\\' || c == '/';
-}
-
-bool SameByCaseRule(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return UpCase1251(static_cast<unsigned char>(x)) ==
-                      UpCase1251(static_cast<unsigned char>(y));
-           });
-}
-
-struct DirCloser {
-    void operator()(DIR* dir) const { closedir(dir); }
-};
-
-// The host entry of the directory that matches a Windows-1251 component by the system's
-// upper-case rule. Directory order is arbitrary, so among several matches the lowest host name
-// wins: the same DOS name then always reaches the same entry. Entries whose names Windows-1251
-// cannot spell can never be named by the program and so never match.
-std::optional<std::string> FindByCaseRule(const std::string& hostDir, std::string_view component) {
-    std::unique_ptr<DIR, DirCloser> dir(opendir(hostDir.c_str()));
-    if (!dir) {
-        return std::nullopt;
-    }
-    std::optional<std::string> best;
-    while (const dirent* entry = readdir(dir.get())) {
-        const std::string_view name = entry->d_name;
-        if (name == "." || name == "..") {
-            continue;
-        }
-        const auto spelled = Utf8ToCp1251(name);
-        if (!spelled || !SameByCaseRule(*spelled, component)) {
-            continue;
-        }
-        if (!best || name < *best) {
-            best = std::string(name);
-        }
-    }
-    return best;
 }
 
 // One component of the program directory's host path, with its DOS spelling.

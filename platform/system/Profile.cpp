@@ -5,9 +5,13 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <mutex>
+#include <optional>
+#include <sys/stat.h>
 
 #include "AtomicFile.h"
 #include "CaseRule.h"
+#include "FileStatus.h"
 #include "LineList.h"
 #include "ModuleName.h"
 #include "WholeFile.h"
@@ -121,7 +125,11 @@ public:
         return file_.substr(0, ByteOrderMark.size()) == ByteOrderMark ? ByteOrderMark.size() : 0;
     }
 
-    bool Next(Line& line) {
+    // The next line; outside the section asked for (!inSection), the next section header.
+    bool Next(Line& line, bool inSection) {
+        if (!inSection) {
+            SkipToSection();
+        }
         if (pos_ >= file_.size()) {
             return false;
         }
@@ -141,6 +149,32 @@ public:
     }
 
 private:
+    // Passes over the lines up to the next one whose first non-blank is '[' (or to the end):
+    // only a section header is looked at until the section asked for has been found, and one
+    // search for '[' finds the candidates in a file of megabytes far faster than its lines.
+    void SkipToSection() {
+        std::size_t at = pos_;
+        for (;;) {
+            const std::size_t bracket = file_.find('[', at);
+            if (bracket == std::string_view::npos) {
+                pos_ = file_.size();
+                return;
+            }
+            std::size_t start = bracket;
+            while (start > pos_ && IsBlankInLine(file_[start - 1])) {
+                --start;
+            }
+            if (start == pos_ || file_[start - 1] == '\r' || file_[start - 1] == '\n') {
+                pos_ = start;
+                return;
+            }
+            at = bracket + 1;
+        }
+    }
+
+    // A CR always ends a line, so the blanks inside one are the others.
+    static bool IsBlankInLine(char c) { return c == ' ' || c == '\t' || c == '\v' || c == '\f'; }
+
     // The first c at or after the current position. Each of CR and LF is looked up again only
     // once the scan has passed it, so the file is searched once for each (with memchr, several
     // times faster than one search for either), also when it holds only one of the two.
@@ -194,6 +228,57 @@ std::string EntryLine(std::string_view key, std::string_view value) {
     return line;
 }
 
+// Windows' profile service keeps the file it used last in memory, and so does this one, for
+// the one read of a start: the settings are read and, a moment later, one entry of them written,
+// and a settings file may be many megabytes. The bytes are taken again only while the file's
+// status is still the one seen before they were read, and only for a file that had settled then
+// (FileStatus.h). A write consumes what is kept, so no second copy of the file stays in memory.
+class LastFileRead {
+public:
+    // Reads hostPath, from memory when it is still the file last read; seen is its status
+    // before the read (st_size -1 when there is none).
+    bool Read(const std::string& hostPath, std::string& bytes, struct stat& seen) {
+        if (stat(hostPath.c_str(), &seen) != 0) {
+            seen.st_size = -1;
+        }
+        {
+            const std::lock_guard lock(mutex_);
+            if (seen.st_size >= 0 && valid_ && hostPath == host_ && SameFileStatus(seen, status_)) {
+                valid_ = false;
+                bytes = std::move(bytes_);
+                bytes_.clear();
+                return true;
+            }
+        }
+        return ReadWholeFile(hostPath, bytes);
+    }
+
+    // Keeps the bytes just read, when the status seen before the read says they may be kept.
+    void Keep(const std::string& hostPath, const struct stat& seen, std::string&& bytes) {
+        if (seen.st_size < 0 || !S_ISREG(seen.st_mode) || !StatusSettled(seen) ||
+            static_cast<std::size_t>(seen.st_size) != bytes.size()) {
+            return;
+        }
+        const std::lock_guard lock(mutex_);
+        host_ = hostPath;
+        status_ = seen;
+        bytes_ = std::move(bytes);
+        valid_ = true;
+    }
+
+private:
+    std::mutex mutex_;
+    bool valid_ = false;
+    std::string host_;
+    struct stat status_ {};
+    std::string bytes_;
+};
+
+LastFileRead& LastRead() {
+    static LastFileRead last;
+    return last;
+}
+
 } // namespace
 
 std::string ProfileRead(std::string_view file, std::string_view section, std::string_view key,
@@ -203,7 +288,7 @@ std::string ProfileRead(std::string_view file, std::string_view section, std::st
     LineScanner scanner(file);
     Line line;
     bool inSection = false;
-    while (scanner.Next(line)) {
+    while (scanner.Next(line, inSection)) {
         if (line.Kind == LineKind::Section) {
             if (inSection) {
                 break;
@@ -226,7 +311,7 @@ std::string ProfileWrite(std::string_view file, std::string_view section, std::s
     bool found = false;
     bool inSection = false;
     Line anchor; // the line after which a new key goes: the section's last entry, or its header
-    while (scanner.Next(line)) {
+    while (scanner.Next(line, inSection)) {
         if (line.Kind == LineKind::Section) {
             if (inSection) {
                 break;
@@ -275,6 +360,27 @@ std::string ProfileWrite(std::string_view file, std::string_view section, std::s
     return out;
 }
 
+bool ProfileHolds(std::string_view file, std::string_view section, std::string_view key,
+                  std::string_view value) {
+    section = Trim(section);
+    key = Trim(key);
+    LineScanner scanner(file);
+    Line line;
+    bool inSection = false;
+    while (scanner.Next(line, inSection)) {
+        if (line.Kind == LineKind::Section) {
+            if (inSection) {
+                return false;
+            }
+            inSection = SameName(line.Name, section);
+        } else if (inSection && line.Kind == LineKind::Entry && SameName(line.Name, key)) {
+            // As ProfileWrite writes the key's line anew.
+            return file.substr(line.Begin, line.Next - line.Begin) == EntryLine(line.Name, value);
+        }
+    }
+    return false;
+}
+
 int GetPrivateProfileString(const char* section, const char* key, const char* defaultValue,
                             char* buffer, int size, const char* fileName) {
     if (buffer == nullptr || size <= 0) {
@@ -282,16 +388,23 @@ int GetPrivateProfileString(const char* section, const char* key, const char* de
     }
     const std::string_view fallback = defaultValue != nullptr ? defaultValue : "";
     std::string bytes;
+    std::optional<std::string> host;
+    struct stat seen {};
     // A file that is missing or cannot be read reads as an empty one: every key has its default.
     if (section != nullptr && key != nullptr && fileName != nullptr) {
-        if (const auto host = DosToHostPath(fileName); !host || !ReadWholeFile(*host, bytes)) {
+        host = DosToHostPath(fileName);
+        if (!host || !LastRead().Read(*host, bytes, seen)) {
             bytes.clear();
+            host.reset();
         }
     }
     // Listing the sections or keys (a null section or key) is not part of this service; such a
     // call reads nothing and gets the default.
     const std::string value =
         ProfileRead(bytes, section != nullptr ? section : "", key != nullptr ? key : "", fallback);
+    if (host) {
+        LastRead().Keep(*host, seen, std::move(bytes));
+    }
     // The caller takes a zero-terminated string, so a NUL inside a value ends it here; the value
     // read is then the one that a write of it stores.
     std::size_t length = std::min(value.find('\0'), value.size());
@@ -312,13 +425,19 @@ int WritePrivateProfileString(const char* section, const char* key, const char* 
         return 0;
     }
     std::string old;
+    struct stat seen {};
     // Only a missing file may be started afresh; one that exists but cannot be read would
     // otherwise be replaced by a file holding nothing but this entry.
-    if (!ReadWholeFile(*host, old)) {
+    if (!LastRead().Read(*host, old, seen)) {
         if (errno != ENOENT) {
             return 0;
         }
         old.clear();
+    }
+    // The entry as it stands is written at every start: then only the checks are made, and the
+    // file is neither copied in memory nor read again.
+    if (seen.st_size >= 0 && ProfileHolds(old, section, key, value)) {
+        return ReplaceFileContent(*host, old, true) == ReplaceResult::Ok ? 1 : 0;
     }
     const std::string out = ProfileWrite(old, section, key, value);
     // Not a failure: the file keeps what it held, a text that the editor still opens.

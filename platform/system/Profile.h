@@ -29,3 +29,7 @@ std::string ProfileRead(std::string_view file, std::string_view section, std::st
                         std::string_view defaultValue);
 std::string ProfileWrite(std::string_view file, std::string_view section, std::string_view key,
                          std::string_view value);
+// Whether ProfileWrite would give the file back as it is: the key's line already reads key=value
+// as a write spells it.
+bool ProfileHolds(std::string_view file, std::string_view section, std::string_view key,
+                  std::string_view value);

@@ -2,13 +2,17 @@
 // SPDX-License-Identifier: MIT
 #include "Centring.h"
 
+#include <QAbstractNativeEventFilter>
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QMargins>
+#include <QPointer>
 #include <QScreen>
-#include <QTimer>
 #include <QWidget>
 #include <QWindow>
+#include <cstdlib>
+#include <xcb/xcb.h>
 
 namespace {
 
@@ -54,39 +58,111 @@ bool Centred(const QWidget* window) {
     return qAbs(off.x()) <= 1 && qAbs(off.y()) <= 1;
 }
 
+// The _NET_FRAME_EXTENTS atom of the X server the program talks to: the manager sets this
+// property of a window when it frames it.
+xcb_atom_t FrameExtentsAtom() {
+    static const xcb_atom_t atom = [] {
+        const auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+        if (x11 == nullptr || x11->connection() == nullptr) {
+            return static_cast<xcb_atom_t>(XCB_ATOM_NONE);
+        }
+        constexpr char Name[] = "_NET_FRAME_EXTENTS";
+        xcb_connection_t* connection = x11->connection();
+        const xcb_intern_atom_cookie_t cookie =
+            xcb_intern_atom(connection, 0, sizeof Name - 1, Name);
+        xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(connection, cookie, nullptr);
+        const xcb_atom_t found =
+            reply != nullptr ? reply->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
+        std::free(reply);
+        return found;
+    }();
+    return atom;
+}
+
 // Follows a centred window for a moment after it shows, until it is seen centred with its frame.
 // A manager frames a window when it maps it and may place it where it likes (openbox centres a
-// dialog over the program's other windows); Qt learns of both a little later, with no event that
-// says the frame is known, and may even take a move to where it still believes the window is for
-// no move at all. So the window is looked at every few milliseconds and centred again while it
-// stands off the centre. Without a manager the frame stays empty and the first centring was
-// right; the follow-up ends after a while either way, so a manager that will not have the window
-// in the centre gets no fight, and a window moved by the user later is left where it is put.
-class FrameWatch : public QObject {
+// dialog over the program's other windows); Qt learns of both a little later, and may even take
+// a move to where it still believes the window is for no move at all. So the window is looked at
+// again whenever something it is centred by changes: when it is shown on the screen, moved or
+// resized, and when the manager sets its frame (a property of the window, of which Qt tells
+// nothing, so the X events are watched for it). Between those nothing runs. Without a manager
+// the frame stays empty and the first centring was right; the follow-up ends a while after the
+// mapping either way, so a manager that will not have the window in the centre gets no fight,
+// and a window moved by the user later is left where it is put.
+class FrameWatch : public QObject, public QAbstractNativeEventFilter {
 public:
     static constexpr const char* Name = "lorvane_frame_watch";
 
     explicit FrameWatch(QWidget* window) : QObject(window), window_(window) {
         setObjectName(QLatin1String(Name));
         started_.start();
-        timer_.setInterval(LookEveryMs);
-        connect(&timer_, &QTimer::timeout, this, [this] { Look(); });
-        timer_.start();
+        frameExtents_ = FrameExtentsAtom();
+        window_->installEventFilter(this);
+        if (QWindow* handle = window_->windowHandle()) {
+            handle_ = handle;
+            handle->installEventFilter(this);
+        }
+        QCoreApplication::instance()->installNativeEventFilter(this);
+        LookSoon();
+    }
+
+    ~FrameWatch() override {
+        if (QCoreApplication* app = QCoreApplication::instance()) {
+            app->removeNativeEventFilter(this);
+        }
+    }
+
+    FrameWatch(const FrameWatch&) = delete;
+    FrameWatch& operator=(const FrameWatch&) = delete;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        const QEvent::Type type = event->type();
+        if ((watched == window_ && (type == QEvent::Move || type == QEvent::Resize)) ||
+            (watched == handle_ && type == QEvent::Expose)) {
+            LookSoon();
+        }
+        return false;
+    }
+
+    bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) override {
+        if (frameExtents_ == XCB_ATOM_NONE || handle_ == nullptr ||
+            eventType != QByteArrayLiteral("xcb_generic_event_t")) {
+            return false;
+        }
+        const auto* event = static_cast<const xcb_generic_event_t*>(message);
+        if ((event->response_type & 0x7f) == XCB_PROPERTY_NOTIFY) {
+            const auto* change = reinterpret_cast<const xcb_property_notify_event_t*>(event);
+            if (change->atom == frameExtents_ && change->window == handle_->winId()) {
+                LookSoon();
+            }
+        }
+        return false;
     }
 
 private:
-    static constexpr int LookEveryMs = 20;
     static constexpr int FollowForMs = 2000;
     static constexpr int WaitForMappingMs = 10000;
+    // A manager that keeps putting the window back is not fought for long.
+    static constexpr int MaxMoves = 20;
+
+    // After the event has been handled, so that Qt has taken the new geometry or frame.
+    void LookSoon() {
+        if (!lookDue_) {
+            lookDue_ = true;
+            QMetaObject::invokeMethod(
+                this, [this] { Look(); }, Qt::QueuedConnection);
+        }
+    }
 
     void Look() {
+        lookDue_ = false;
         // The time counts from the window's mapping, which a busy machine may delay.
-        const QWindow* handle = window_->windowHandle();
-        if (!mapped_ && handle != nullptr && handle->isExposed()) {
+        if (!mapped_ && handle_ != nullptr && handle_->isExposed()) {
             mapped_ = true;
             started_.restart();
         }
-        if (started_.elapsed() > (mapped_ ? FollowForMs : WaitForMappingMs)) {
+        if (started_.elapsed() > (mapped_ ? FollowForMs : WaitForMappingMs) || moves_ > MaxMoves) {
             deleteLater();
             return;
         }
@@ -94,6 +170,7 @@ private:
             return;
         }
         if (!Centred(window_)) {
+            ++moves_;
             MoveToCentre(window_);
         } else if (!FrameMargins(window_).isNull()) {
             deleteLater();
@@ -101,9 +178,12 @@ private:
     }
 
     QWidget* window_;
-    QTimer timer_;
+    QPointer<QWindow> handle_;
     QElapsedTimer started_;
+    xcb_atom_t frameExtents_ = XCB_ATOM_NONE;
     bool mapped_ = false;
+    bool lookDue_ = false;
+    int moves_ = 0;
 };
 
 } // namespace

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 // Our own reader rather than Qt's: QImageReader instantiates every image plug-in and lets each
@@ -74,6 +75,16 @@ public:
         }
         byte = buffer_[at_++];
         return true;
+    }
+
+    void Skip(std::uint64_t count) {
+        const std::uint64_t buffered = filled_ - at_;
+        if (count <= buffered) {
+            at_ += static_cast<std::size_t>(count);
+            return;
+        }
+        next_ += count - buffered;
+        at_ = filled_ = 0;
     }
 
     // A missing byte reads as 0, as a truncated run ends in nothing.
@@ -166,22 +177,13 @@ struct Header {
 };
 
 // Where the pixels of one shown row or column come from: the nearest source pixel to its
-// centre, and back: which shown one a source pixel is, or -1 when it is skipped.
+// centre.
 struct Sampling {
     std::uint64_t Source = 1;
     std::uint64_t Shown = 1;
 
     std::uint64_t SourceOf(std::uint64_t shown) const {
         return (2 * shown + 1) * Source / (2 * Shown);
-    }
-    std::int64_t ShownOf(std::uint64_t source) const {
-        const std::uint64_t shown = source * Shown / Source;
-        for (std::uint64_t s = shown; s <= shown + 1 && s < Shown; ++s) {
-            if (SourceOf(s) == source) {
-                return static_cast<std::int64_t>(s);
-            }
-        }
-        return -1;
     }
 };
 
@@ -262,15 +264,50 @@ private:
         }
     }
 
-    void Put(std::uint64_t x, std::uint64_t fileRow, std::uint32_t index) {
-        if (x >= h_.Width || fileRow >= h_.Height) {
+    // Where the run codes stand: the source pixel they have reached and, once a run falls in its
+    // row, whether that row is shown. The codes go through the rows in the file's order and along
+    // each row from the left, so both look-ups move forward over the shown rows and columns,
+    // found once, and never divide: a few bytes of codes may cover a row of millions, and what a
+    // run costs is the pixels it shows.
+    struct RunCursor {
+        std::uint64_t Row = UINT64_MAX; // the file row of Out
+        QRgb* Out = nullptr;            // its shown row, or null when it is not shown
+        std::size_t NextRowPlan = 0;    // the first entry of rowPlan_ at or after Row
+        std::size_t Column = 0;         // the first shown column at or after the last run
+    };
+
+    // The shown row of a file row, or null when the row is not shown.
+    QRgb* RowOut(RunCursor& at, std::uint64_t fileRow) {
+        if (fileRow != at.Row) {
+            at.Row = fileRow;
+            while (at.NextRowPlan < rowPlan_.size() && rowPlan_[at.NextRowPlan].first < fileRow) {
+                ++at.NextRowPlan;
+            }
+            at.Out = at.NextRowPlan < rowPlan_.size() && rowPlan_[at.NextRowPlan].first == fileRow
+                         ? reinterpret_cast<QRgb*>(
+                               image_.scanLine(static_cast<int>(rowPlan_[at.NextRowPlan].second)))
+                         : nullptr;
+        }
+        return at.Out;
+    }
+
+    template <typename IndexOf>
+    void PutRun(RunCursor& at, std::uint64_t x, std::uint64_t n, IndexOf indexOf) {
+        if (n == 0 || at.Out == nullptr) {
             return;
         }
-        const std::int64_t shownX = columns_.ShownOf(x);
-        const std::int64_t shownY = rows_.ShownOf(ShownRowOf(fileRow));
-        if (shownX >= 0 && shownY >= 0) {
-            image_.setPixel(static_cast<int>(shownX), static_cast<int>(shownY), Colour(index));
+        std::size_t s = at.Column;
+        while (s > 0 && columnSource_[s - 1] >= x) {
+            --s;
         }
+        while (s < columnSource_.size() && columnSource_[s] < x) {
+            ++s;
+        }
+        const std::uint64_t end = std::min(x + n, h_.Width);
+        for (; s < columnSource_.size() && columnSource_[s] < end; ++s) {
+            at.Out[s] = Colour(indexOf(columnSource_[s] - x));
+        }
+        at.Column = s;
     }
 
     // The run-length codes: a count and a value repeat the value; 0 0 ends a row, 0 1 the
@@ -282,13 +319,23 @@ private:
         std::uint64_t x = 0;
         std::uint64_t y = 0;
         std::uint8_t count = 0;
+        std::array<std::uint8_t, 255> given{};
+        RunCursor at;
+        for (std::uint64_t c = 0; c < columns_.Shown; ++c) {
+            columnSource_.push_back(columns_.SourceOf(c));
+        }
+        for (std::uint64_t r = 0; r < rows_.Shown; ++r) {
+            rowPlan_.emplace_back(ShownRowOf(rows_.SourceOf(r)), r);
+        }
+        std::sort(rowPlan_.begin(), rowPlan_.end());
         while (y < h_.Height && in.Get(count)) {
             if (count != 0) {
                 const std::uint8_t value = in.GetOr0();
                 const std::uint64_t n = std::min<std::uint64_t>(count, h_.Width - x);
-                for (std::uint64_t i = 0; i < n; ++i) {
-                    Put(x + i, y, four ? ((i % 2 == 0) ? value >> 4 : value & 0x0f) : value);
-                }
+                RowOut(at, y);
+                PutRun(at, x, n, [four, value](std::uint64_t i) -> std::uint32_t {
+                    return four ? ((i % 2 == 0) ? value >> 4 : value & 0x0f) : value;
+                });
                 x += n;
                 continue;
             }
@@ -306,19 +353,22 @@ private:
                 y = std::min(y, h_.Height - 1);
             } else {
                 const std::uint64_t n = std::min<std::uint64_t>(code, h_.Width - x);
-                std::uint8_t byte = 0;
-                for (std::uint64_t i = 0; i < n; ++i) {
-                    if (!four) {
-                        byte = in.GetOr0();
-                        Put(x + i, y, byte);
-                    } else {
-                        if (i % 2 == 0) {
-                            byte = in.GetOr0();
-                        }
-                        Put(x + i, y, (i % 2 == 0) ? byte >> 4 : byte & 0x0f);
+                // The values of a row that is not shown are passed over unread.
+                const std::uint64_t bytesRead = four ? (n + 1) / 2 : n;
+                if (RowOut(at, y) == nullptr) {
+                    in.Skip(bytesRead);
+                } else {
+                    for (std::uint64_t i = 0; i < bytesRead; ++i) {
+                        given[i] = in.GetOr0();
                     }
                 }
-                const std::uint64_t bytesRead = four ? (n + 1) / 2 : n;
+                PutRun(at, x, n, [four, &given](std::uint64_t i) -> std::uint32_t {
+                    if (!four) {
+                        return given[i];
+                    }
+                    const std::uint8_t byte = given[i / 2];
+                    return (i % 2 == 0) ? byte >> 4 : byte & 0x0f;
+                });
                 if (bytesRead % 2 != 0) {
                     in.GetOr0();
                 }
@@ -336,6 +386,8 @@ private:
     Sampling rows_;
     std::uint64_t rowBytes_ = 0;
     QImage image_;
+    std::vector<std::uint64_t> columnSource_;                      // of each shown column
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> rowPlan_; // file row, shown row
 };
 
 } // namespace

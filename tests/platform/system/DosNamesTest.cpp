@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <string>
+#include <unistd.h>
 
 #include "DosSpelling.h"
 #include "Encoding.h"
@@ -59,6 +60,21 @@ TEST_F(DosNamesTest, ComponentsTakeTheExactEntryElseOneMatchingByTheCaseRule) {
     for (const auto& c : cases) {
         EXPECT_EQ(DosToHostPath(Dos(c.Dos)), Dir.Path(c.Host)) << c.Dos;
     }
+}
+
+// The names of a directory that has settled are kept from one look-up to the next; every entry
+// made, renamed or removed since then is seen all the same.
+TEST_F(DosNamesTest, LookUpsSeeEveryChangeOfTheDirectory) {
+    const std::string dir = Dir.Path("Music/Sub");
+    WriteFile(dir + "/Old.WAV", "x");
+    sleep(3);
+    EXPECT_EQ(DosToHostPath(Dos("Music\\Sub\\OLD.wav")), dir + "/Old.WAV");
+    EXPECT_EQ(DosToHostPath(Dos("Music\\Sub\\NEW.wav")), dir + "/NEW.wav");
+    WriteFile(dir + "/New.WAV", "x");
+    EXPECT_EQ(DosToHostPath(Dos("Music\\Sub\\NEW.wav")), dir + "/New.WAV");
+    fs::rename(dir + "/Old.WAV", dir + "/Older.WAV");
+    EXPECT_EQ(DosToHostPath(Dos("Music\\Sub\\OLD.wav")), dir + "/OLD.wav");
+    EXPECT_EQ(DosToHostPath(Dos("Music\\Sub\\older.wav")), dir + "/Older.WAV");
 }
 
 TEST_F(DosNamesTest, UpperCasedDirectoryReachesTheHostDirectory) {

@@ -3,9 +3,11 @@
 #include "Profile.h"
 
 #include <cstring>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <string>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "Encoding.h"
 #include "TempDir.h"
@@ -150,7 +152,17 @@ INSTANTIATE_TEST_SUITE_P(
                  "x"},
         ReadCase{"NulBytesInOtherLines", "\0\0\r\n[DIR]\0\r\nFullNameMPlayer=x\r\n\0"s, "x"},
         ReadCase{"LongValueComesWhole", "[DIR]\r\nFullNameMPlayer=" + std::string(300, 'v'),
-                 std::string(300, 'v')}),
+                 std::string(300, 'v')},
+        // What may look like a section header on the way to the section, and what is one.
+        ReadCase{"BracketsInsideValuesAndCommentsOpenNoSection",
+                 "[A]\r\nk=[DIR]\r\n; [DIR]\r\nx [DIR]\r\nFullNameMPlayer=no\r\n[DIR]\r\n"
+                 "FullNameMPlayer=yes\r\n",
+                 "yes"},
+        ReadCase{"IndentedHeaderAfterLoneCr",
+                 "[A]\rFullNameMPlayer=no\r \t\v\f[DIR]\r"
+                 "FullNameMPlayer=yes\r",
+                 "yes"},
+        ReadCase{"HeaderAfterCommentWithBracket", "; [x\n  [DIR]\nFullNameMPlayer=yes\n", "yes"}),
     [](const testing::TestParamInfo<ReadCase>& info) { return std::string(info.param.Name); });
 
 TEST(ProfileReadRuleTest, CyrillicNamesMatchByTheUpperCaseRule) {
@@ -301,6 +313,57 @@ TEST_F(ProfileFileTest, NamesThatReachNoFileFailWithoutCreatingAnything) {
     char buffer[8];
     EXPECT_EQ(GetPrivateProfileString("DIR", "k", "d", buffer, sizeof buffer, "C:\\S.INI"), 1);
     EXPECT_STREQ(buffer, "d");
+}
+
+// A start reads the file once and writes from what it read, while the file is the one it read.
+// Any change between the two, even one of the same size in place, reaches the write: within one
+// tick of the clock a change leaves the file's times as they were, so the bytes of a file
+// changed in the last seconds are never taken again.
+TEST_F(ProfileFileTest, WriteSeesEveryChangeSinceTheRead) {
+    const std::string before = "[DIR]\r\nFullNameMPlayer=aaaa\r\nOther=1\r\n";
+    const std::string inPlace = "[DIR]\r\nFullNameMPlayer=aaaa\r\nOther=2\r\n";
+    const auto changeInPlace = [](const std::string& path, const std::string& bytes) {
+        const int fd = open(path.c_str(), O_WRONLY | O_CLOEXEC);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(pwrite(fd, bytes.data(), bytes.size(), 0), static_cast<ssize_t>(bytes.size()));
+        close(fd);
+    };
+    const auto start = [this](const std::string& name) {
+        const std::string value = Read(name, "MPlayer.exe");
+        return WritePrivateProfileString("DIR", "FullNameMPlayer", value.c_str(),
+                                         Dos(name).c_str());
+    };
+    // At once: the change lands in the same tick as the read, as often as not.
+    for (int i = 0; i < 20; ++i) {
+        WriteFile(dir.Path("NOW.INI"), before);
+        EXPECT_EQ(Read("NOW.INI", "d"), "aaaa");
+        changeInPlace(dir.Path("NOW.INI"), inPlace);
+        ASSERT_NE(WritePrivateProfileString("DIR", "FullNameMPlayer", "b", Dos("NOW.INI").c_str()),
+                  0);
+        ASSERT_EQ(ReadFile(dir.Path("NOW.INI")), "[DIR]\r\nFullNameMPlayer=b\r\nOther=2\r\n");
+    }
+    // Files that have settled, so that their bytes are kept between the read and the write.
+    for (const char* name : {"PLACE.INI", "RENAME.INI", "SAME.INI"}) {
+        WriteFile(dir.Path(name), before);
+    }
+    sleep(3);
+    EXPECT_EQ(Read("PLACE.INI", "d"), "aaaa");
+    changeInPlace(dir.Path("PLACE.INI"), inPlace);
+    ASSERT_NE(WritePrivateProfileString("DIR", "FullNameMPlayer", "b", Dos("PLACE.INI").c_str()),
+              0);
+    EXPECT_EQ(ReadFile(dir.Path("PLACE.INI")), "[DIR]\r\nFullNameMPlayer=b\r\nOther=2\r\n");
+
+    EXPECT_EQ(Read("RENAME.INI", "d"), "aaaa");
+    WriteFile(dir.Path("OTHER.INI"), inPlace);
+    ASSERT_EQ(rename(dir.Path("OTHER.INI").c_str(), dir.Path("RENAME.INI").c_str()), 0);
+    ASSERT_NE(WritePrivateProfileString("DIR", "FullNameMPlayer", "b", Dos("RENAME.INI").c_str()),
+              0);
+    EXPECT_EQ(ReadFile(dir.Path("RENAME.INI")), "[DIR]\r\nFullNameMPlayer=b\r\nOther=2\r\n");
+
+    // The entry unchanged and the file read-only: the write still fails, as any write of it.
+    ASSERT_EQ(chmod(dir.Path("SAME.INI").c_str(), 0444), 0);
+    EXPECT_EQ(start("SAME.INI"), 0);
+    EXPECT_EQ(ReadFile(dir.Path("SAME.INI")), before);
 }
 
 TEST_F(ProfileFileTest, HugeFileWithLongLinesIsReadAndWrittenWhole) {

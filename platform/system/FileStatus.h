@@ -1,0 +1,13 @@
+// SPDX-FileCopyrightText: 2026 Lorvane developers
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <sys/stat.h>
+
+// What a file or directory read once may be kept by: its status. Two statuses are the same file
+// unchanged when device, inode, size and the modification and change times agree to the
+// nanosecond. A change within one tick of a file system's clock may leave the times as they were,
+// so only what had not changed for two seconds before it was read is kept (git's rule for its
+// index): any later change then moves a time.
+bool SameFileStatus(const struct stat& a, const struct stat& b);
+bool StatusSettled(const struct stat& st);
