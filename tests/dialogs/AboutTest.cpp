@@ -12,6 +12,7 @@
 
 #include "Application.h"
 #include "BitBtn.h"
+#include "Forms.h"
 #include "GuiTools.h"
 #include "Image.h"
 #include "Label.h"
@@ -31,6 +32,21 @@ private:
     QList<TLabel*> Labels() const {
         return {box->ProductName, box->Version, box->Copyright,
                 box->Comments,    box->Label1,  box->Label2};
+    }
+
+    void CompareTwiceTheSize() {
+        QCOMPARE(box->size(), QSize(690, 482));
+        QCOMPARE(box->Panel1->geometry(), QRect(16, 16, 658, 370));
+        QCOMPARE(box->OKButton->geometry(), QRect(270, 404, 154, 54));
+        QCOMPARE(box->OKButton->font().pixelSize(), 22);
+        QCOMPARE(box->Comments->geometry(), QRect(16, 224, 626, 130));
+        QCOMPARE(box->Label1->font().pixelSize(), 26);
+        QCOMPARE(box->Label2->pos(), QPoint(18, 178));
+        for (TLabel* label : {box->ProductName, box->Label1}) {
+            const QFontMetrics metrics(label->font());
+            QCOMPARE(label->size(),
+                     QSize(metrics.horizontalAdvance(label->Caption()), metrics.height()));
+        }
     }
 
 private slots:
@@ -243,18 +259,13 @@ private slots:
 
     void formScalesInProportion() {
         ScaleForm(box.get(), 2.0);
-        QCOMPARE(box->size(), QSize(690, 482));
-        QCOMPARE(box->Panel1->geometry(), QRect(16, 16, 658, 370));
-        QCOMPARE(box->OKButton->geometry(), QRect(270, 404, 154, 54));
-        QCOMPARE(box->OKButton->font().pixelSize(), 22);
-        QCOMPARE(box->Comments->geometry(), QRect(16, 224, 626, 130));
-        QCOMPARE(box->Label1->font().pixelSize(), 26);
-        QCOMPARE(box->Label2->pos(), QPoint(18, 178));
-        for (TLabel* label : {box->ProductName, box->Label1}) {
-            const QFontMetrics metrics(label->font());
-            QCOMPARE(label->size(),
-                     QSize(metrics.horizontalAdvance(label->Caption()), metrics.height()));
-        }
+        CompareTwiceTheSize();
+    }
+
+    // Run on a screen of 192 dpi only: the box takes the screen's scale as it is made.
+    void formAtTwiceTheScale() {
+        QCOMPARE(ScreenScale(), 2.0);
+        CompareTwiceTheSize();
     }
 
     void timerFiresOverTheOpenBox() {
@@ -283,15 +294,13 @@ private slots:
     }
 
     void screenshot() {
-        QString path;
+        bool saved = false;
         watch.Then(When(box.get(), [&] {
-            path = SaveScreenshot(box.get(), QStringLiteral("About"));
+            saved = SaveScreenshot(box.get(), QStringLiteral("About"));
             box->close();
         }));
         QCOMPARE(box->ShowModal(), 2);
-        if (!path.isEmpty()) {
-            QVERIFY(QFile::exists(path));
-        }
+        QVERIFY(saved);
     }
 };
 

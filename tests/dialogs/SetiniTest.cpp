@@ -22,6 +22,7 @@
 #include "BitBtn.h"
 #include "Encoding.h"
 #include "ErrorGuard.h"
+#include "Forms.h"
 #include "GuiTools.h"
 #include "Memo.h"
 #include "MessageDialogs.h"
@@ -73,6 +74,14 @@ private:
     std::string HostFile() const { return dir->Path("Lorvane.INI"); }
     ShortString DosFile() const { return dir->Dos() + "Lorvane.INI"; }
     QByteArray FileBytes() const { return Bytes(ReadFile(HostFile())); }
+
+    void CompareTwiceTheSize() {
+        QCOMPARE(dialog->size(), QSize(718, 620));
+        QCOMPARE(dialog->minimumSize(), dialog->maximumSize());
+        QCOMPARE(dialog->Memo1->geometry(), QRect(16, 64, 674, 450));
+        QCOMPARE(dialog->OKBtn->geometry(), QRect(176, 536, 154, 54));
+        QCOMPARE(dialog->Edit1->font().pixelSize(), 22);
+    }
 
 private slots:
     void init() {
@@ -157,11 +166,13 @@ private slots:
 
     void formScalesInProportion() {
         ScaleForm(dialog.get(), 2.0);
-        QCOMPARE(dialog->size(), QSize(718, 620));
-        QCOMPARE(dialog->minimumSize(), dialog->maximumSize());
-        QCOMPARE(dialog->Memo1->geometry(), QRect(16, 64, 674, 450));
-        QCOMPARE(dialog->OKBtn->geometry(), QRect(176, 536, 154, 54));
-        QCOMPARE(dialog->Edit1->font().pixelSize(), 22);
+        CompareTwiceTheSize();
+    }
+
+    // Run on a screen of 192 dpi only: the dialog takes the screen's scale as it is made.
+    void formAtTwiceTheScale() {
+        QCOMPARE(ScreenScale(), 2.0);
+        CompareTwiceTheSize();
     }
 
     void okWithoutChangesRewritesTheText_data() {
@@ -253,16 +264,29 @@ private slots:
         }
     }
 
+    void cancelAfterEditsLeavesTheFile_data() {
+        QTest::addColumn<bool>("exists");
+        QTest::newRow("file") << true;
+        // The next opening shows an empty box again, not the abandoned edits.
+        QTest::newRow("no file") << false;
+    }
+
     void cancelAfterEditsLeavesTheFile() {
-        const std::string original = "[DIR]\r\nA=1\r\n";
-        WriteFile(HostFile(), original);
+        QFETCH(bool, exists);
+        const std::string original = exists ? "[DIR]\r\nA=1\r\n" : "";
+        if (exists) {
+            WriteFile(HostFile(), original);
+        }
         watch.Then(When(dialog.get(), [&] {
             dialog->Memo1->moveCursor(QTextCursor::End);
             TypeText(dialog->Memo1, QStringLiteral("Ж=2"));
             dialog->CancelBtn->click();
         }));
         QVERIFY(!EditIniFile(dialog.get()));
-        QCOMPARE(FileBytes(), Bytes(original));
+        QCOMPARE(IsRegularFile(HostFile()), exists);
+        if (exists) {
+            QCOMPARE(FileBytes(), Bytes(original));
+        }
 
         std::string shown;
         watch.Then(When(dialog.get(), [&] {
@@ -461,6 +485,8 @@ private slots:
             << QStringLiteral("\uFFFD") << false << QByteArray();
         QTest::newRow("pasted with one Chinese character")
             << QStringLiteral("abc中") << true << QByteArray();
+        QTest::newRow("typed no-break space")
+            << QStringLiteral("\u00A0") << false << Bytes("x\xA0");
         QTest::newRow("typed Cyrillic and signs")
             << QStringLiteral("Ёж€№") << false << Bytes("x\xA8\xE6\x88\xB9");
         QTest::newRow("pasted two lines")
@@ -527,6 +553,10 @@ private slots:
             << "drop" << 100 << 0 << QStringLiteral("中") << false;
         QTest::newRow("committed, at") << "commit" << 32756 << 0 << ej << true;
         QTest::newRow("committed, one over") << "commit" << 32757 << 0 << ej << false;
+        // Keys that insert nothing still work in a full box.
+        QTest::newRow("Backspace, full") << "backspace" << 32758 << 0 << QString() << true;
+        QTest::newRow("Delete, full") << "delete" << 32758 << 0 << QString() << true;
+        QTest::newRow("Esc, full") << "escape" << 32758 << 0 << QString() << true;
     }
 
     void editsAtTheSizeLimit() {
@@ -556,6 +586,13 @@ private slots:
                 TypeText(memo, input);
             } else if (how == "shift+enter") {
                 QTest::keyClick(memo, Qt::Key_Return, Qt::ShiftModifier);
+            } else if (how == "backspace") {
+                QTest::keyClick(memo, Qt::Key_Backspace);
+            } else if (how == "delete") {
+                memo->moveCursor(QTextCursor::Left);
+                QTest::keyClick(memo, Qt::Key_Delete);
+            } else if (how == "escape") {
+                QTest::keyClick(memo, Qt::Key_Escape);
             } else if (how == "ctrl+alt") {
                 QTest::sendKeyEvent(QTest::Click, memo, Qt::Key_unknown, input,
                                     Qt::ControlModifier | Qt::AltModifier);
@@ -578,13 +615,18 @@ private slots:
                 QApplication::sendEvent(memo, &commit);
             }
             beeps = MessageBeepCalls() - before;
-            dialog->OKBtn->click();
+            if (how != "escape") {
+                dialog->OKBtn->click();
+            }
         }));
-        QVERIFY(EditIniFile(dialog.get()));
+        // Esc in the box presses Cancel.
+        QCOMPARE(EditIniFile(dialog.get()), how != "escape");
         QCOMPARE(beeps, taken ? 0u : 1u);
 
         std::string expected = original;
-        if (taken) {
+        if (how == "backspace" || how == "delete") {
+            expected.pop_back();
+        } else if (taken && how != "escape") {
             const QString inserted = how == "shift+enter" ? QStringLiteral("\n") : input;
             expected.resize(expected.size() - static_cast<std::size_t>(selected));
             expected += *ScreenTextToFile(inserted);
@@ -632,15 +674,13 @@ private slots:
     void screenshot() {
         WriteFile(HostFile(), Cp1251Literal("[DIR]\r\nFullNameMPlayer=Z:\\WINDOWS\\MPLAYER.EXE\r\n"
                                             "; Проигрыватель для MIDI-файлов\r\n"));
-        QString path;
+        bool saved = false;
         watch.Then(When(dialog.get(), [&] {
-            path = SaveScreenshot(dialog.get(), QStringLiteral("Setini"));
+            saved = SaveScreenshot(dialog.get(), QStringLiteral("Setini"));
             dialog->CancelBtn->click();
         }));
         QVERIFY(!EditIniFile(dialog.get()));
-        if (!path.isEmpty()) {
-            QVERIFY(QFile::exists(path));
-        }
+        QVERIFY(saved);
     }
 };
 

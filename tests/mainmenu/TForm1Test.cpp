@@ -31,6 +31,7 @@
 #include "DosServices.h"
 #include "Encoding.h"
 #include "ErrorGuard.h"
+#include "GuiTools.h"
 #include "Image.h"
 #include "ModalScript.h"
 #include "Panel.h"
@@ -135,15 +136,6 @@ constexpr int LongGreeting = 3000;
 void FireTimer(QTimer* timer) {
     QTimerEvent event(timer->timerId());
     QCoreApplication::sendEvent(timer, &event);
-}
-
-void SaveScreenshot(const QImage& image, const QString& name) {
-    const QString dir = qEnvironmentVariable("LORVANE_SCREENSHOTS");
-    if (dir.isEmpty()) {
-        return;
-    }
-    QDir().mkpath(dir);
-    QVERIFY(image.save(dir + QStringLiteral("/mainmenu-") + name + QStringLiteral(".png")));
 }
 
 } // namespace
@@ -259,7 +251,8 @@ private slots:
         for (const Drop& drop : drops) {
             OpenMenu(drop.Menu);
             QCOMPARE(ItemsOnScreen(drop.Menu, false), drop.Items);
-            SaveScreenshot(WindowWithMenu(drop.Menu), drop.Menu->objectName());
+            QVERIFY(
+                SaveScreenshot(WindowWithMenu(drop.Menu), "mainmenu-" + drop.Menu->objectName()));
             drop.Menu->close();
             QTRY_VERIFY(!drop.Menu->isVisible());
         }
@@ -351,7 +344,7 @@ private slots:
         QCOMPARE(panel.pixel(426, 100), palette.color(QPalette::Light).rgb());
 
         QCOMPARE(form.Timer1->interval(), 2000);
-        SaveScreenshot(form.grab().toImage(), QStringLiteral("builtin-picture"));
+        QVERIFY(SaveScreenshot(&form, QStringLiteral("mainmenu-builtin-picture")));
     }
 
     void launchCommands_startTheirProgramsFromTheProgramDirectory_data() {
@@ -434,6 +427,9 @@ private slots:
         QTest::newRow("5 March, no picture") << 3 << 5 << "" << false << false;
         QTest::newRow("5 March, only S5.BMP") << 3 << 5 << "S5.BMP" << false << false;
         QTest::newRow("5 March, s05.bmp") << 3 << 5 << "s05.bmp" << true << false;
+        // The last day with a leading zero and the first without one.
+        QTest::newRow("9 May, S09.BMP") << 5 << 9 << "S09.BMP" << true << false;
+        QTest::newRow("10 May, S10.BMP") << 5 << 10 << "S10.BMP" << true << false;
         QTest::newRow("12 May, S12.BMP") << 5 << 12 << "S12.BMP" << true << false;
         QTest::newRow("26 January, S26.BMP") << 1 << 26 << "S26.BMP" << false << false;
         QTest::newRow("26 December, S26.BMP") << 12 << 26 << "S26.BMP" << false << false;
@@ -480,7 +476,7 @@ private slots:
             QCOMPARE(drawn.pixel(220, 5), QColor(Qt::blue).rgb());
             QCOMPARE(drawn.pixel(420, 245), QColor(Qt::blue).rgb());
             if (month == 3) {
-                SaveScreenshot(Form().grab().toImage(), QStringLiteral("day-picture"));
+                QVERIFY(SaveScreenshot(&Form(), QStringLiteral("mainmenu-day-picture")));
             }
         }
 

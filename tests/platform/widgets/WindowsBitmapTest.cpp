@@ -9,11 +9,16 @@
 #include <QImage>
 #include <QPoint>
 #include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <csignal>
 #include <cstdint>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <ostream>
 #include <string>
+#include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -335,6 +340,80 @@ TEST(WindowsBitmapBoundTest, RefusesWhatIsLargerThanTheBound) {
     EXPECT_FALSE(read(Of(8192, 8193, 32, ""), 4096).has_value());
     EXPECT_FALSE(read(Of(8192, -8193, 32, ""), 4096).has_value());
     EXPECT_FALSE(read(Of(0x7fffffff, 1, 32, ""), 4096).has_value());
+}
+
+// A file's picture as our reader reads it at its own size (up to 1000 × 1000).
+std::optional<QImage> ReadBytes(const std::string& bytes) {
+    TempDir dir;
+    WriteFile(dir.Path("read.bmp"), bytes);
+    const int fd = open(dir.Path("read.bmp").c_str(), O_RDONLY | O_CLOEXEC);
+    auto image = ReadWindowsBitmap(fd, QSize(1000, 1000));
+    close(fd);
+    return image;
+}
+
+// Run-length codes cut off before their end code, after any whole code: the picture is what the
+// codes up to the cut give, as if the end code stood there. Nothing after the file's last byte is
+// read as more codes.
+TEST(WindowsBitmapCutTest, RunLengthsCutBeforeTheirEndShowWhatCameBefore) {
+    struct Codes {
+        int Bits;
+        std::uint32_t Compression;
+        std::vector<std::string> Whole; // one code each: runs, row ends, absolute runs
+    };
+    const Codes kinds[] = {
+        {8,
+         1,
+         {"\x04\x05", std::string(2, '\0'), std::string("\x00\x03\x01\x02\x03\x00", 6), "\x02\x07",
+          std::string(2, '\0'), "\x03\x09"}},
+        {4,
+         2,
+         {"\x04\x12", std::string(2, '\0'), std::string("\x00\x03\x45\x60", 4), "\x02\x77",
+          std::string(2, '\0'), "\x03\x9a"}},
+    };
+    for (const Codes& kind : kinds) {
+        std::string codes;
+        for (const std::string& code : kind.Whole) {
+            codes += code;
+            Bmp b = Of(4, 4, kind.Bits, codes);
+            b.Compression = kind.Compression;
+            const auto cut = ReadBytes(Bytes(b));
+            b.Pixels += std::string("\x00\x01", 2);
+            const auto ended = ReadBytes(Bytes(b));
+            ASSERT_TRUE(ended.has_value()) << kind.Bits << " bits, " << codes.size() << " bytes";
+            ASSERT_TRUE(cut.has_value()) << kind.Bits << " bits, " << codes.size() << " bytes";
+            EXPECT_EQ(*cut, *ended) << kind.Bits << " bits, " << codes.size() << " bytes";
+        }
+    }
+}
+
+// An EINTR that an earlier call left in errno is no interrupted read: a successful read goes on.
+// Run in a child, which a read loop that spins cannot hang beyond the bound.
+TEST(WindowsBitmapCutTest, AStaleEintrInErrnoDoesNotStopTheReading) {
+    const std::string bytes = Bytes(Of(5, 3, 24, Ramp(16 * 3)));
+    const QImage expected = QImage::fromData(QByteArray::fromStdString(bytes), "BMP")
+                                .convertToFormat(QImage::Format_RGB32);
+    TempDir dir;
+    WriteFile(dir.Path("eintr.bmp"), bytes);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const int fd = open(dir.Path("eintr.bmp").c_str(), O_RDONLY | O_CLOEXEC);
+        errno = EINTR;
+        const auto image = ReadWindowsBitmap(fd, QSize(1000, 1000));
+        _exit(image && image->convertToFormat(QImage::Format_RGB32) == expected ? 0 : 1);
+    }
+    int status = 0;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (waitpid(child, &status, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() > until) {
+            kill(child, SIGKILL);
+            waitpid(child, &status, 0);
+            FAIL() << "the read never ended";
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
 }
 
 } // namespace
