@@ -264,6 +264,9 @@ private slots:
 
     // Run on a screen of 192 dpi only: the box takes the screen's scale as it is made.
     void formAtTwiceTheScale() {
+        if (!qEnvironmentVariableIsSet("LORVANE_TEST_SCALE")) {
+            QSKIP("runs in its own ctest entry, on a screen of 192 dpi");
+        }
         QCOMPARE(ScreenScale(), 2.0);
         CompareTwiceTheSize();
     }

@@ -171,6 +171,9 @@ private slots:
 
     // Run on a screen of 192 dpi only: the dialog takes the screen's scale as it is made.
     void formAtTwiceTheScale() {
+        if (!qEnvironmentVariableIsSet("LORVANE_TEST_SCALE")) {
+            QSKIP("runs in its own ctest entry, on a screen of 192 dpi");
+        }
         QCOMPARE(ScreenScale(), 2.0);
         CompareTwiceTheSize();
     }
@@ -529,6 +532,7 @@ private slots:
         const QString a = QStringLiteral("a");
         const QString twoLines = QStringLiteral("ab\r\ncd"); // 6 bytes
         const QString ej = QStringLiteral("ёж");
+        const QString nbsp = QStringLiteral("\u00A0");
         QTest::newRow("typed, one byte under") << "type" << 32756 << 0 << a << true;
         QTest::newRow("typed, at") << "type" << 32757 << 0 << a << true;
         QTest::newRow("typed, one over") << "type" << 32758 << 0 << a << false;
@@ -553,6 +557,9 @@ private slots:
             << "drop" << 100 << 0 << QStringLiteral("中") << false;
         QTest::newRow("committed, at") << "commit" << 32756 << 0 << ej << true;
         QTest::newRow("committed, one over") << "commit" << 32757 << 0 << ej << false;
+        // A no-break space is a character like any other (0xA0 in Windows-1251).
+        QTest::newRow("typed no-break space, at") << "type" << 32757 << 0 << nbsp << true;
+        QTest::newRow("typed no-break space, one over") << "type" << 32758 << 0 << nbsp << false;
         // Keys that insert nothing still work in a full box.
         QTest::newRow("Backspace, full") << "backspace" << 32758 << 0 << QString() << true;
         QTest::newRow("Delete, full") << "delete" << 32758 << 0 << QString() << true;
@@ -574,6 +581,7 @@ private slots:
         WriteFile(HostFile(), original);
 
         unsigned beeps = 0;
+        bool openAfterEscape = false;
         watch.Then(When(dialog.get(), [&] {
             TMemo* memo = dialog->Memo1;
             memo->setFocus();
@@ -589,10 +597,13 @@ private slots:
             } else if (how == "backspace") {
                 QTest::keyClick(memo, Qt::Key_Backspace);
             } else if (how == "delete") {
+                // With the text that X11 delivers for the key.
                 memo->moveCursor(QTextCursor::Left);
-                QTest::keyClick(memo, Qt::Key_Delete);
+                QTest::sendKeyEvent(QTest::Click, memo, Qt::Key_Delete, QString(QChar(0x7F)),
+                                    Qt::NoModifier);
             } else if (how == "escape") {
                 QTest::keyClick(memo, Qt::Key_Escape);
+                openAfterEscape = dialog->isVisible();
             } else if (how == "ctrl+alt") {
                 QTest::sendKeyEvent(QTest::Click, memo, Qt::Key_unknown, input,
                                     Qt::ControlModifier | Qt::AltModifier);
@@ -617,8 +628,11 @@ private slots:
             beeps = MessageBeepCalls() - before;
             if (how != "escape") {
                 dialog->OKBtn->click();
+            } else if (openAfterEscape) {
+                dialog->CancelBtn->click();
             }
         }));
+        QVERIFY(!openAfterEscape);
         // Esc in the box presses Cancel.
         QCOMPARE(EditIniFile(dialog.get()), how != "escape");
         QCOMPARE(beeps, taken ? 0u : 1u);
