@@ -272,28 +272,10 @@ private slots:
     }
 
     void timerFiresOverTheOpenBox() {
-        SeenBox seen;
-        bool boxOverAbout = false;
-        bool aboutOpenAfterBox = false;
-        watch.Then(When(box.get(), [&] {
-            QTimer::singleShot(20, box.get(), [&] {
-                QTimer::singleShot(0, [&] {
-                    boxOverAbout =
-                        qobject_cast<QMessageBox*>(QApplication::activeModalWidget()) != nullptr &&
-                        box->isVisible();
-                });
-                watch.Then(CloseBox(seen));
-                ShowMessage(Texts::BirthdayReminder().View());
-                aboutOpenAfterBox =
-                    box->isVisible() && QApplication::activeModalWidget() == box.get();
-                box->OKButton->click();
-            });
-        }));
-        QCOMPARE(box->ShowModal(), 1);
-        QVERIFY(seen.Shown);
-        QCOMPARE(seen.Text, FileTextToScreen(Texts::BirthdayReminder().View()));
-        QVERIFY(boxOverAbout);
-        QVERIFY(aboutOpenAfterBox);
+        const QString why = TimerBoxOverOpenWindow(
+            box.get(), watch, [&] { QCOMPARE(box->ShowModal(), 1); },
+            [&] { box->OKButton->click(); });
+        QVERIFY2(why.isEmpty(), qPrintable(why));
     }
 
     void screenshot() {

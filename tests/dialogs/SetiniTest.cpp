@@ -235,11 +235,7 @@ private slots:
     void sizeLimit() {
         QFETCH(int, size);
         QFETCH(bool, opens);
-        std::string content;
-        while (content.size() < static_cast<std::size_t>(size)) {
-            content += std::string(78, 'x') + "\r\n";
-        }
-        content.resize(static_cast<std::size_t>(size));
+        const std::string content = TextOfSize(static_cast<std::size_t>(size));
         WriteFile(HostFile(), content);
 
         SeenBox seen;
@@ -572,12 +568,7 @@ private slots:
         QFETCH(int, selected);
         QFETCH(QString, input);
         QFETCH(bool, taken);
-        std::string original;
-        while (original.size() < static_cast<std::size_t>(size)) {
-            original += std::string(78, 'x') + "\r\n";
-        }
-        original.resize(static_cast<std::size_t>(size));
-        original.back() = 'x'; // a cut CR LF would be a break of two bytes in the box
+        const std::string original = TextOfSize(static_cast<std::size_t>(size));
         WriteFile(HostFile(), original);
 
         unsigned beeps = 0;
@@ -661,28 +652,10 @@ private slots:
     }
 
     void timerFiresOverTheOpenDialog() {
-        SeenBox seen;
-        bool boxOverDialog = false;
-        bool dialogOpenAfterBox = false;
-        watch.Then(When(dialog.get(), [&] {
-            QTimer::singleShot(20, dialog.get(), [&] {
-                QTimer::singleShot(0, [&] {
-                    boxOverDialog =
-                        qobject_cast<QMessageBox*>(QApplication::activeModalWidget()) != nullptr &&
-                        dialog->isVisible();
-                });
-                watch.Then(CloseBox(seen));
-                ShowMessage(Texts::BirthdayReminder().View());
-                dialogOpenAfterBox =
-                    dialog->isVisible() && QApplication::activeModalWidget() == dialog.get();
-                dialog->CancelBtn->click();
-            });
-        }));
-        QVERIFY(!EditIniFile(dialog.get()));
-        QVERIFY(seen.Shown);
-        QCOMPARE(seen.Text, Screen(Texts::BirthdayReminder()));
-        QVERIFY(boxOverDialog);
-        QVERIFY(dialogOpenAfterBox);
+        const QString why = TimerBoxOverOpenWindow(
+            dialog.get(), watch, [&] { QVERIFY(!EditIniFile(dialog.get())); },
+            [&] { dialog->CancelBtn->click(); });
+        QVERIFY2(why.isEmpty(), qPrintable(why));
     }
 
     void screenshot() {

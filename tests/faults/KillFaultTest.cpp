@@ -89,14 +89,6 @@ std::string LargeSettingsFile() {
     return file;
 }
 
-std::string TextOfLines(char letter, std::size_t size) {
-    std::string text;
-    while (text.size() + 66 <= size) {
-        text += std::string(64, letter) + "\r\n";
-    }
-    return text;
-}
-
 void ExpectBothAndMidWriteKills(const Tally& tally) {
     // Without both contents the kills fell only before the first write or only after writes
     // ended; without a temporary file left behind no kill fell inside a write.
@@ -126,8 +118,8 @@ TEST(KillFaultTest, EditorSaveKilledAtRandomLeavesTheOldOrTheNewFileWhole) {
     TempDir dir;
     const ShortString dosName = dir.Dos() + "Lorvane.INI";
     // The editor holds at most 32K of text.
-    const std::string texts[] = {TextOfLines('b', MaxTextFileSize),
-                                 TextOfLines('a', MaxTextFileSize)};
+    const std::string texts[] = {TextOfSize(MaxTextFileSize, 'b'),
+                                 TextOfSize(MaxTextFileSize, 'a')};
     const Tally tally = KillWhileWriting(dir, "Lorvane.INI", texts[1], texts[0], [&](unsigned i) {
         SaveLineListFile(dosName, texts[i % 2]);
     });

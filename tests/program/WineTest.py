@@ -94,5 +94,7 @@ def windows_sibling_maximised(world):
         end_wine(env)
 
 
+TESTS = {"WindowsSiblingMaximised": windows_sibling_maximised}
+
 if __name__ == "__main__":
-    sys.exit(run_tests({"WindowsSiblingMaximised": windows_sibling_maximised}, sys.argv))
+    sys.exit(run_tests(TESTS, sys.argv))
