@@ -437,13 +437,38 @@ class Selection:
         self.ws = workspace
         self.pattern = pattern
         self.exclude_labels = exclude_labels
+        self.excluded = []  # tests that fail on the unchanged tree
         self.targets = []
 
     def filters(self):
         args = ["-R", self.pattern] if self.pattern else []
         if self.exclude_labels:
             args += ["-LE", self.exclude_labels]
+        if self.excluded:
+            args += ["-E", "^(" + "|".join(re.escape(t) for t in self.excluded) + ")$"]
         return args
+
+    def leave_out_failing(self):
+        """Runs the unchanged tree's tests without stopping; those that fail (a test that
+        needs rights this user has not, say) are left out of every later run and named."""
+        for _ in range(2):
+            with tempfile.TemporaryFile("w+", encoding="utf-8", errors="replace") as log:
+                run(["ctest", "--test-dir", self.ws.build, *self.filters(), "-j",
+                     str(self.ws.jobs)], 3600, env=self.ws.environment(), output=log)
+                log.seek(0)
+                text = log.read()
+            failing = []
+            listing = False
+            for line in text.splitlines():
+                if line.startswith("The following tests"):
+                    listing = line.startswith("The following tests FAILED")
+                    continue
+                match = FAILED_LINE.match(line)
+                if listing and match:
+                    failing.append(match.group(1))
+            if not failing:
+                return
+            self.excluded += failing
 
     def discover(self):
         """After the first build: the targets to rebuild for the selected tests."""
@@ -476,9 +501,13 @@ class Selection:
         if code is None:
             return Outcome(True, True, ("(the whole run, timeout)",))
         failed = []
+        listing = False
         for line in text.splitlines():
+            if line.startswith("The following tests"):
+                listing = line.startswith("The following tests FAILED")
+                continue
             match = FAILED_LINE.match(line)
-            if match:
+            if listing and match:
                 failed.append(f"{match.group(1)} ({match.group(2)})")
         timeout_seen = any(t.endswith("(Timeout)") for t in failed)
         if code == 0:
@@ -580,6 +609,10 @@ def main():
         if run(["ninja", "-C", ws.build, "-j", str(ws.jobs)], None, quiet=False) != 0:
             sys.exit("mutate: the unchanged tree does not build")
         selection.discover()
+        selection.leave_out_failing()
+        if selection.excluded:
+            print("mutate: left out, since they fail on the unchanged tree: "
+                  + ", ".join(selection.excluded), flush=True)
         started = time.monotonic()
         unchanged = selection.run(3600)
         if unchanged.failed:
