@@ -25,6 +25,8 @@ for round in $(seq "$rounds"); do
         summary=$(grep -E 'tests passed, [0-9]+ tests failed out of [0-9]+' "$log" | tail -1)
         echo "round $round, $preset: ${summary:-no summary} (exit $status)"
         if [ "$status" -ne 0 ]; then
+            # The failed tests' output, which ctest's preset prints at each of them.
+            grep -E -A40 '\*\*\*(Failed|Timeout|Exception)' "$log" || true
             sed -n '/The following tests/,$p' "$log"
             failed=1
         fi
