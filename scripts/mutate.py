@@ -156,6 +156,11 @@ DECLARATION = re.compile(
     r"|[\w:]+(?:<[^;=]*>)?[\s*&]+\w+\s*(?:=|;|\(|\{|\[))")
 
 
+# A deleted or defaulted member: no statement, and dropping a deletion only allows what no code
+# does.
+DELETED_OR_DEFAULTED = re.compile(r"=\s*(?:delete|default)\s*;$")
+
+
 def statement_lines(masked_lines):
     """Line numbers (0-based) that hold one whole statement that may be dropped: it begins where
     a statement may begin (after ';', '{' or '}', or after a statement's own closing parenthesis
@@ -170,7 +175,8 @@ def statement_lines(masked_lines):
         if (starts and stripped.endswith(";") and not stripped.startswith(("return", "case ",
                                                                             "default", "}"))
                 and stripped.count("(") == stripped.count(")")
-                and not DECLARATION.match(stripped) and code.startswith("    ")):
+                and not DECLARATION.match(stripped) and code.startswith("    ")
+                and not DELETED_OR_DEFAULTED.search(stripped)):
             found.append(number)
         previous = stripped
     return found
