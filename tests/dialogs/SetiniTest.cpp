@@ -325,14 +325,19 @@ private slots:
     // The name box shows the settings file's name as it is: a name is not a file's text, whose
     // line breaks the memo shows in its own way.
     void nameBoxShowsTheNameAsItIs() {
-        ExeDir = dir->Dos() + Cp1251Literal("g<i>x\\a\r\nb  &c\\");
+        ExeDir = dir->Dos() + Cp1251Literal("g<i>x\\a\r\nb  &c\\") + std::string(64, 'd') + "\\";
         QString name;
+        int cursor = -1;
         watch.Then(When(dialog.get(), [&] {
             name = dialog->Edit1->text();
+            cursor = dialog->Edit1->cursorPosition();
             dialog->CancelBtn->click();
         }));
         QVERIFY(!EditIniFile(dialog.get()));
         QCOMPARE(name, QString::fromStdString(Cp1251ToUtf8((ExeDir + "Lorvane.INI").View())));
+        // A name longer than the box shows from its start, where the directory begins.
+        QVERIFY(dialog->Edit1->fontMetrics().horizontalAdvance(name) > dialog->Edit1->width());
+        QCOMPARE(cursor, 0);
     }
 
     void failedSaveReopensWithTheEdits_data() {
