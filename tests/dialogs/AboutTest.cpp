@@ -190,6 +190,28 @@ private slots:
         QCOMPARE(panel.pixelColor(box->Label1->geometry().topLeft()), face);
     }
 
+    // The OK button's glyph stands beside its caption: the button's left part is not all face,
+    // whose shade changes from row to row and is taken at each row's right end.
+    void okButtonDrawsItsGlyph() {
+        box->show();
+        const QImage drawn = box->OKButton->grab().toImage();
+        const QSize glyph = box->OKButton->iconSize();
+        const int left = 2 + box->OKButton->Margin();
+        const int top = (drawn.height() - glyph.height()) / 2;
+        int marked = 0;
+        for (int y = top; y < top + glyph.height(); ++y) {
+            const QColor face = drawn.pixelColor(drawn.width() - 5, y);
+            for (int x = left; x < left + glyph.width(); ++x) {
+                const QColor c = drawn.pixelColor(x, y);
+                marked +=
+                    qAbs(c.lightness() - face.lightness()) > 24 || qAbs(c.hue() - face.hue()) > 40
+                        ? 1
+                        : 0;
+            }
+        }
+        QVERIFY2(marked > glyph.width() * glyph.height() / 8, qPrintable(QString::number(marked)));
+    }
+
     void results_data() {
         QTest::addColumn<QString>("action");
         QTest::addColumn<int>("result");
