@@ -191,6 +191,11 @@ std::vector<Case> Cases() {
     Bmp rleCut = Of(3, 2, 8, std::string("\x09\x04\x00\x00\x02\x06\x00\x01", 8));
     rleCut.Compression = 1;
     add("Rle8RunBeyondTheRow", rleCut, {{2, 0}});
+    // A move past the last row stops on it, and what follows is drawn there.
+    Bmp rleDown = Of(4, 3, 8, std::string("\x02\x05\x00\x02\x01\x09\x02\x07\x00\x01", 10));
+    rleDown.Compression = 1;
+    add("Rle8MovePastTheTop", rleDown,
+        {{2, 2}, {3, 2}, {0, 1}, {1, 1}, {2, 1}, {3, 1}, {0, 0}, {1, 0}, {2, 0}});
     Bmp gap = Of(3, 2, 24, Ramp(24));
     gap.Offset = 70;
     add("PixelsAfterAGap", gap);
