@@ -398,6 +398,8 @@ class Workspace:
         self.jobs = jobs
         self.runtime = tempfile.mkdtemp(prefix="lorvane-mutate-")
         os.chmod(self.runtime, 0o700)
+        self.home = os.path.join(self.runtime, "home")
+        os.mkdir(self.home, 0o700)
 
     def prepare(self):
         os.makedirs(self.src, exist_ok=True)
@@ -418,6 +420,11 @@ class Workspace:
     def environment(self, extra=()):
         env = dict(os.environ)
         env["XDG_RUNTIME_DIR"] = self.runtime
+        # A home of the run's own: tests that reach the user's directories (the installed
+        # command's per-user program directory) must not meet those of another run beside it.
+        env["HOME"] = self.home
+        for name in ("XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME"):
+            env.pop(name, None)
         for item in extra:
             key, _, value = item.partition("=")
             env[key] = value
@@ -574,6 +581,8 @@ def main():
     parser.add_argument("--jobs", type=int, default=8, help="ninja's and ctest's parallelism")
     parser.add_argument("--work", default=os.path.join(TOP, "build", "mutate"),
                         help="the copy of the tree and its build (default build/mutate)")
+    parser.add_argument("--pick", metavar="N,N...",
+                        help="try only the changes of these numbers (as --list numbers them)")
     parser.add_argument("--list", action="store_true", help="print the changes, try none")
     args = parser.parse_args()
 
@@ -590,7 +599,11 @@ def main():
         kept = [m for m in found if (m.path, m.before, m.after) not in equivalents]
         left_out[relative] = len(found) - len(kept)
         mutants += spread(kept, args.sample, args.seed)
+    total = len(mutants)
     numbered = list(enumerate(mutants, 1))[max(args.first, 1) - 1:]
+    if args.pick:
+        wanted = {int(n) for n in args.pick.split(",")}
+        numbered = [(n, m) for n, m in numbered if n in wanted]
     mutants = [m for _, m in numbered]
     tallies = {path: Tally() for path in left_out}
     for path, count in left_out.items():
@@ -629,7 +642,6 @@ def main():
         timeout = args.timeout or 3 * (time.monotonic() - started) + 10
         print(f"mutate: {len(mutants)} changes, tests limited to {timeout:.0f} s", flush=True)
 
-        total = len(numbered) + numbered[0][0] - 1 if numbered else 0
         for number, m in numbered:
             target = os.path.join(ws.src, m.path)
             if m.path not in originals:

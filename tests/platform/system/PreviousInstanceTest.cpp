@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <ostream>
 #include <spawn.h>
@@ -31,6 +32,7 @@ constexpr const char* StepVariable = "LORVANE_TEST_PREVIOUS_INSTANCE";
 constexpr int NoneRunning = 0;
 constexpr int Running = 1;
 constexpr int StdinInUse = 3;
+constexpr int LeftOpen = 4;
 
 // The copy: what the step asks done to the program directory after the start, then the test.
 [[maybe_unused]] const bool Copy = [] {
@@ -53,7 +55,17 @@ constexpr int StdinInUse = 3;
             _exit(2);
         }
     }
-    _exit(PreviousInstanceRunning() ? Running : NoneRunning);
+    if (!PreviousInstanceRunning()) {
+        _exit(NoneRunning);
+    }
+    // A start that ends at once keeps no descriptor of the directory it could not lock.
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+        std::error_code error;
+        if (std::filesystem::read_symlink(entry.path(), error) == directory) {
+            _exit(LeftOpen);
+        }
+    }
+    _exit(Running);
 }();
 
 // Starts the copy for the program directory and waits for its answer.
