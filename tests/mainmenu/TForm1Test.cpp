@@ -502,20 +502,21 @@ private slots:
 
     void reminder_comesAboutTwoSecondsAfterTheStart_once() {
         SetTestDate(2024, 11, 25);
+        // Armed before the window is made: a box that its creation raised instead is read and
+        // closed, and fails the test, rather than holding it in the box's loop for good.
+        ModalScript script({CloseBox(seen_)});
+        script.CloseEveryBox();
         QVERIFY(CreateForm());
         QElapsedTimer sinceArmed;
         sinceArmed.start();
         ShowForm();
-        const ModalScript script({CloseBox(seen_)});
         QTRY_VERIFY_WITH_TIMEOUT(seen_.Shown, 5000);
         QVERIFY2(sinceArmed.elapsed() >= 1900, qPrintable(QString::number(sinceArmed.elapsed())));
         QCOMPARE(seen_.Text, Screen(Texts::BirthdayReminder()));
         QVERIFY(!Form().Timer1->isActive());
 
-        ModalScript boxes;
-        boxes.CloseEveryBox();
         QTest::qWait(2500);
-        QCOMPARE(boxes.BoxesSeen(), 0);
+        QCOMPARE(script.BoxesSeen(), 1);
     }
 
     void mousePressOnThePicture_showsTheCopyrightFor_data() {
