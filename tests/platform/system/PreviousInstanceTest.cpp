@@ -42,18 +42,25 @@ constexpr int LeftOpen = 4;
     }
     const std::string directory = ProgramHostDirectory();
     const std::string what = step;
-    if (what == "stdin closed" && fcntl(STDIN_FILENO, F_GETFD) != -1) {
+    const bool stdinClosed = what.rfind("stdin closed", 0) == 0;
+    if (stdinClosed && fcntl(STDIN_FILENO, F_GETFD) != -1) {
         _exit(StdinInUse);
     }
     if (what == "removed") {
         rmdir(directory.c_str());
-    } else if (what == "replaced by a link") {
-        // Moved away, and a link to it put in its place.
-        const std::string moved = directory + ".moved";
-        if (rename(directory.c_str(), moved.c_str()) != 0 ||
-            symlink(moved.c_str(), directory.c_str()) != 0) {
+    } else if (what == "replaced by a link" || what == "a link further up") {
+        // Moved away, and a link to it put in its place: the directory itself, or its parent.
+        const std::string moving =
+            what == "replaced by a link" ? directory : directory.substr(0, directory.rfind('/'));
+        const std::string moved = moving + ".moved";
+        if (rename(moving.c_str(), moved.c_str()) != 0 ||
+            symlink(moved.c_str(), moving.c_str()) != 0) {
             _exit(2);
         }
+    }
+    if (what == "stdin closed, ENOSYS left in errno") {
+        // What an earlier call may leave: the test of openat2's absence must not read it.
+        errno = ENOSYS;
     }
     if (!PreviousInstanceRunning()) {
         _exit(NoneRunning);
@@ -83,7 +90,7 @@ int Start(const std::string& directory, const std::string& step) {
     envp.push_back(nullptr);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    if (step == "stdin closed") {
+    if (step.rfind("stdin closed", 0) == 0) {
         posix_spawn_file_actions_addclose(&actions, STDIN_FILENO);
     }
     std::string self = "/proc/self/exe";
@@ -114,7 +121,8 @@ class PreviousInstanceTest : public testing::TestWithParam<Case> {};
 TEST_P(PreviousInstanceTest, AnswersForTheProgramDirectory) {
     const Case& c = GetParam();
     TempDir root;
-    const std::string directory = root.Path("Lorvane");
+    ASSERT_EQ(mkdir(root.Path("parent").c_str(), 0755), 0);
+    const std::string directory = root.Path("parent/Lorvane");
     ASSERT_EQ(mkdir(directory.c_str(), 0755), 0);
     const int other = open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     ASSERT_GE(other, 0);
@@ -134,7 +142,9 @@ INSTANTIATE_TEST_SUITE_P(
                     Case{"removed", false, NoneRunning},
                     // A link met on the way is not followed, even to a directory that another
                     // instance holds: the lock is the program directory's own.
-                    Case{"replaced by a link", true, NoneRunning}),
+                    Case{"replaced by a link", true, NoneRunning},
+                    Case{"a link further up", true, NoneRunning},
+                    Case{"stdin closed, ENOSYS left in errno", true, Running}),
     [](const testing::TestParamInfo<Case>& info) {
         std::string name = info.param.Step;
         for (char& ch : name) {
