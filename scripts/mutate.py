@@ -431,8 +431,9 @@ class Workspace:
         return env
 
 
-# A failed test in ctest's closing list: "  12 - SetiniTest.keys (Failed)".
-FAILED_LINE = re.compile(r"^\s*\d+ - (\S+) \(([^)]*)\)\s*$")
+# A failed test in ctest's closing list: "  12 - SetiniTest.keys (Failed)", where a parameterised
+# GoogleTest case has "# GetParam() = ..." between its name and how it ended.
+FAILED_LINE = re.compile(r"^\s*\d+ - (\S+)(?: .*)? \(([^()]*)\)\s*$")
 
 
 @dataclasses.dataclass
