@@ -3,16 +3,24 @@
 # SPDX-License-Identifier: MIT
 """Mutation runs: which small faults in the sources the tests let through.
 
-    scripts/mutate.py --files common/TextRoutines.cpp --binaries TextRoutinesTest
-    scripts/mutate.py --files platform/system/Profile.cpp --tests 'Profile|Settings' --max 20
+    scripts/mutate.py --all --sample 2 --seed 1
+    scripts/mutate.py --files common/TextRoutines.cpp --tests TextRoutinesTest
+    scripts/mutate.py --files platform/system/Profile.cpp --tests 'Profile|Settings' --sample 20
 
 Each change (a flipped comparison, a dropped statement, an early return, ...) is applied alone to
 a copy of the source tree in build/mutate/src, built there incrementally with ninja in
-build/mutate/build, and the selected tests are run against it with a time limit. A change that
-every selected test passes "survived": the tests cannot tell it from the real code. The working
-tree and build/default are never touched; the copy's file is put back after every change, also on
-Ctrl+C. Changes are tried in a fixed order (file, line, column, kind), so two runs over the same
-sources try the same changes and --max N always means the first N of them.
+build/mutate/build (warnings are no errors there: a change that only warns is still tried), and
+the selected tests are run against it with a time limit. A change that some test fails "is
+killed", and the tests that failed are recorded with it; a run that outlasts its limit counts as
+killed too, marked "timeout", since a hang is a fault the tests caught. A change that every
+selected test passes "survived": the tests cannot tell it from the real code. The working tree and
+build/default are never touched; the copy's file is put back after every change, also on Ctrl+C.
+
+Which changes: every change of every line kind by default; --sample N takes N per file, spread
+over the file: the kinds take turns and each kind's changes are drawn in an order fixed by
+--seed, so two runs with the same seed try the same changes. Changes listed with a reason in
+scripts/mutate-equivalent.txt (matched by file and by the line's text before and after the
+change, not by line number) cannot change behaviour and are left out.
 
 No C++ mutation tool is packaged for Debian, and the ones elsewhere need a clang plug-in or an
 LLVM of a given version; this one works on the text, which clang-format keeps regular enough:
@@ -23,6 +31,7 @@ import argparse
 import dataclasses
 import json
 import os
+import random
 import re
 import shutil
 import signal
@@ -147,6 +156,11 @@ DECLARATION = re.compile(
     r"|[\w:]+(?:<[^;=]*>)?[\s*&]+\w+\s*(?:=|;|\(|\{|\[))")
 
 
+# A deleted or defaulted member: no statement, and dropping a deletion only allows what no code
+# does.
+DELETED_OR_DEFAULTED = re.compile(r"=\s*(?:delete|default)\s*;$")
+
+
 def statement_lines(masked_lines):
     """Line numbers (0-based) that hold one whole statement that may be dropped: it begins where
     a statement may begin (after ';', '{' or '}', or after a statement's own closing parenthesis
@@ -161,7 +175,8 @@ def statement_lines(masked_lines):
         if (starts and stripped.endswith(";") and not stripped.startswith(("return", "case ",
                                                                             "default", "}"))
                 and stripped.count("(") == stripped.count(")")
-                and not DECLARATION.match(stripped) and code.startswith("    ")):
+                and not DECLARATION.match(stripped) and code.startswith("    ")
+                and not DELETED_OR_DEFAULTED.search(stripped)):
             found.append(number)
         previous = stripped
     return found
@@ -242,6 +257,76 @@ def find_mutants(path, text):
     return found
 
 
+# --- Which changes are tried ------------------------------------------------------------------
+
+EQUIVALENT_LIST = os.path.join(TOP, "scripts", "mutate-equivalent.txt")
+
+# The sources of a run over the whole tree: the shared routines, the platform layer and the form
+# classes.
+ALL_SOURCES = ("common", "platform", "mainmenu", "dialogs")
+
+
+def all_sources():
+    found = []
+    for folder in ALL_SOURCES:
+        for here, dirs, files in os.walk(os.path.join(TOP, folder)):
+            dirs.sort()
+            for name in sorted(files):
+                if name.endswith(".cpp"):
+                    found.append(os.path.relpath(os.path.join(here, name), TOP))
+    return found
+
+
+def read_equivalents(path=EQUIVALENT_LIST):
+    """{(file, before, after): reason} from the list: blocks of "file:", "before:", "after:" and
+    "reason:" lines, blank lines between blocks, "#" lines ignored. "after: (statement dropped)"
+    stands for a dropped statement."""
+    found = {}
+    if not os.path.exists(path):
+        return found
+    with open(path, encoding="utf-8") as f:
+        blocks = f.read().split("\n\n")
+    for number, block in enumerate(blocks, 1):
+        fields = {}
+        for line in block.splitlines():
+            if not line.strip() or line.lstrip().startswith("#"):
+                continue
+            key, sep, value = line.partition(":")
+            if not sep or key.strip() not in ("file", "before", "after", "reason"):
+                sys.exit(f"mutate: {path}, block {number}: cannot read {line!r}")
+            fields[key.strip()] = value.strip()
+        if not fields:
+            continue
+        missing = {"file", "before", "after", "reason"} - set(fields)
+        if missing:
+            sys.exit(f"mutate: {path}, block {number}: no {', '.join(sorted(missing))}")
+        found[(fields["file"], fields["before"], fields["after"])] = fields["reason"]
+    return found
+
+
+def spread(mutants, count, seed):
+    """count changes of one file, spread over it: the kinds take turns, and within a kind the
+    changes come in an order that the seed fixes. The result is in file order."""
+    if count <= 0 or count >= len(mutants):
+        return list(mutants)
+    rng = random.Random(f"{seed}:{mutants[0].path}")
+    by_kind = {}
+    for m in mutants:
+        by_kind.setdefault(m.kind, []).append(m)
+    queues = []
+    for kind in sorted(by_kind):
+        changes = list(by_kind[kind])
+        rng.shuffle(changes)
+        queues.append(changes)
+    rng.shuffle(queues)
+    chosen = []
+    while len(chosen) < count:
+        for queue in queues:
+            if queue and len(chosen) < count:
+                chosen.append(queue.pop())
+    return sorted(chosen, key=lambda m: (m.line, m.column, m.kind, m.after))
+
+
 # --- The copy of the tree and its build ----------------------------------------------------------
 
 
@@ -285,11 +370,12 @@ def default_signals():
         signal.signal(number, signal.SIG_DFL)
 
 
-def run(command, timeout, env=None, cwd=None, quiet=True):
+def run(command, timeout, env=None, cwd=None, quiet=True, output=None):
     """Runs a command in a process group of its own; on timeout the whole group goes. Returns the
-    exit code, or None on timeout."""
-    out = subprocess.DEVNULL if quiet else None
-    process = subprocess.Popen(command, cwd=cwd, env=env, stdout=out, stderr=out,
+    exit code, or None on timeout. With output (a file), the command's output goes there."""
+    out = output if output is not None else (subprocess.DEVNULL if quiet else None)
+    process = subprocess.Popen(command, cwd=cwd, env=env, stdout=out,
+                               stderr=subprocess.STDOUT if output is not None else out,
                                stdin=subprocess.DEVNULL, start_new_session=True,
                                preexec_fn=default_signals)
     try:
@@ -312,14 +398,21 @@ class Workspace:
         self.jobs = jobs
         self.runtime = tempfile.mkdtemp(prefix="lorvane-mutate-")
         os.chmod(self.runtime, 0o700)
+        self.home = os.path.join(self.runtime, "home")
+        os.mkdir(self.home, 0o700)
 
     def prepare(self):
         os.makedirs(self.src, exist_ok=True)
         sync_tree(TOP, self.src)
-        if not os.path.exists(os.path.join(self.build, "build.ninja")):
-            print(f"mutate: configuring {self.build}", flush=True)
-            subprocess.run(["cmake", "--preset", "default", "-S", self.src, "-B", self.build],
-                           check=True, stdout=subprocess.DEVNULL)
+        print(f"mutate: configuring {self.build}", flush=True)
+        # Warnings are no errors here: a change that makes the compiler warn (an unused variable
+        # once a statement is dropped) is still a change to try. The launcher puts -Wno-error
+        # after every flag, whichever way -Werror was asked for.
+        subprocess.run(["cmake", "--preset", "default", "-S", self.src, "-B", self.build,
+                        "-DCMAKE_COMPILE_WARNING_AS_ERROR=OFF",
+                        '-DCMAKE_CXX_COMPILER_LAUNCHER=sh;-c;exec "$@" -Wno-error;mutate',
+                        '-DCMAKE_C_COMPILER_LAUNCHER=sh;-c;exec "$@" -Wno-error;mutate'],
+                       check=True, stdout=subprocess.DEVNULL)
 
     def compile(self, targets, timeout):
         return run(["ninja", "-C", self.build, "-j", str(self.jobs), *targets], timeout)
@@ -327,77 +420,113 @@ class Workspace:
     def environment(self, extra=()):
         env = dict(os.environ)
         env["XDG_RUNTIME_DIR"] = self.runtime
+        # A home of the run's own: tests that reach the user's directories (the installed
+        # command's per-user program directory) must not meet those of another run beside it.
+        env["HOME"] = self.home
+        for name in ("XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME"):
+            env.pop(name, None)
         for item in extra:
             key, _, value = item.partition("=")
             env[key] = value
         return env
 
 
-class Selection:
-    """The tests to run: a ctest -R pattern, or test binaries of the build run whole."""
+# A failed test in ctest's closing list: "  12 - SetiniTest.keys (Failed)", where a parameterised
+# GoogleTest case has "# GetParam() = ..." between its name and how it ended.
+FAILED_LINE = re.compile(r"^\s*\d+ - (\S+)(?: .*)? \(([^()]*)\)\s*$")
 
-    def __init__(self, workspace, pattern, binaries):
+
+@dataclasses.dataclass
+class Outcome:
+    failed: bool  # some test failed or the run outlasted its limit
+    timeout: bool = False  # a test, or the whole run, outlasted its limit
+    tests: tuple = ()  # the tests that failed, with ctest's word for how
+
+
+class Selection:
+    """The tests to run: a ctest -R pattern (by default every test but the Wine test, which
+    spends its time making a Wine prefix)."""
+
+    def __init__(self, workspace, pattern, exclude_labels):
         self.ws = workspace
         self.pattern = pattern
-        self.binaries = binaries
-        self.targets = list(binaries) if binaries else []
-        self.commands = []
+        self.exclude_labels = exclude_labels
+        self.excluded = []  # tests that fail on the unchanged tree
+        self.targets = []
+
+    def filters(self):
+        args = ["-R", self.pattern] if self.pattern else []
+        if self.exclude_labels:
+            args += ["-LE", self.exclude_labels]
+        if self.excluded:
+            args += ["-E", "^(" + "|".join(re.escape(t) for t in self.excluded) + ")$"]
+        return args
+
+    def leave_out_failing(self):
+        """Runs the unchanged tree's tests without stopping; those that fail (a test that
+        needs rights this user has not, say) are left out of every later run and named."""
+        for _ in range(2):
+            with tempfile.TemporaryFile("w+", encoding="utf-8", errors="replace") as log:
+                run(["ctest", "--test-dir", self.ws.build, *self.filters(), "-j",
+                     str(self.ws.jobs)], 3600, env=self.ws.environment(), output=log)
+                log.seek(0)
+                text = log.read()
+            failing = []
+            listing = False
+            for line in text.splitlines():
+                if line.startswith("The following tests"):
+                    listing = line.startswith("The following tests FAILED")
+                    continue
+                match = FAILED_LINE.match(line)
+                if listing and match:
+                    failing.append(match.group(1))
+            if not failing:
+                return
+            self.excluded += failing
 
     def discover(self):
-        """After the first build: the targets to rebuild, and how to run each binary (with the
-        environment that ctest would give it)."""
+        """After the first build: the targets to rebuild for the selected tests."""
         listing = subprocess.run(["ctest", "--test-dir", self.ws.build, "--show-only=json-v1"]
-                                 + (["-R", self.pattern] if self.pattern else []),
-                                 check=True, capture_output=True, text=True)
+                                 + self.filters(), check=True, capture_output=True, text=True)
         tests = json.loads(listing.stdout).get("tests", [])
-        if self.pattern:
-            if not tests:
-                sys.exit(f"mutate: no test matches {self.pattern!r}")
-            targets = set()
-            for test in tests:
-                program = test.get("command", [""])[0]
-                if not program.startswith(self.ws.build + os.sep):
-                    targets = set()  # a script: build everything it may start
-                    break
-                targets.add(os.path.basename(program))
-            self.targets = sorted(targets)
-            return
-        for binary in self.binaries:
-            environment = []
-            for test in tests:
-                if os.path.basename(test.get("command", [""])[0]) == binary:
-                    for prop in test.get("properties", []):
-                        if prop.get("name") == "ENVIRONMENT":
-                            environment = prop.get("value", [])
-                    break
-            path = self.find_binary(binary)
-            self.commands.append(([path], environment))
-
-    def find_binary(self, name):
-        for here, _dirs, files in os.walk(self.ws.build):
-            if name in files and os.access(os.path.join(here, name), os.X_OK):
-                return os.path.join(here, name)
-        sys.exit(f"mutate: no test binary {name} in {self.ws.build}")
+        if not tests:
+            sys.exit(f"mutate: no test matches {self.pattern!r}")
+        targets = set()
+        for test in tests:
+            command = test.get("command", [""])
+            program = next((part for part in command if part.startswith(self.ws.build + os.sep)),
+                           "")
+            if not program or not command[0].startswith(self.ws.build + os.sep):
+                return  # a script or a runner: build everything it may start
+            targets.add(os.path.basename(program))
+        self.targets = sorted(targets)
 
     def run(self, timeout, quiet=True):
-        """True when some test failed, False when all passed, None on timeout."""
-        if self.pattern:
-            code = run(["ctest", "--test-dir", self.ws.build, "-R", self.pattern, "-j",
+        """The outcome of one run of the selected tests. ctest stops at the first failure; each
+        test has the whole limit, and the run as a whole a little more."""
+        with tempfile.TemporaryFile("w+", encoding="utf-8", errors="replace") as log:
+            code = run(["ctest", "--test-dir", self.ws.build, *self.filters(), "-j",
                         str(self.ws.jobs), "--stop-on-failure", "--timeout", str(int(timeout))],
-                       timeout + 30, env=self.ws.environment(), quiet=quiet)
-            return None if code is None else code != 0
-        deadline = time.monotonic() + timeout
-        for command, environment in self.commands:
-            left = deadline - time.monotonic()
-            if left <= 0:
-                return None
-            code = run(command, left, env=self.ws.environment(environment),
-                       cwd=os.path.dirname(command[0]), quiet=quiet)
-            if code is None:
-                return None
-            if code != 0:
-                return True
-        return False
+                       timeout + 30, env=self.ws.environment(), output=log)
+            log.seek(0)
+            text = log.read()
+        if not quiet:
+            print(text)
+        if code is None:
+            return Outcome(True, True, ("(the whole run, timeout)",))
+        failed = []
+        listing = False
+        for line in text.splitlines():
+            if line.startswith("The following tests"):
+                listing = line.startswith("The following tests FAILED")
+                continue
+            match = FAILED_LINE.match(line)
+            if listing and match:
+                failed.append(f"{match.group(1)} ({match.group(2)})")
+        timeout_seen = any(t.endswith("(Timeout)") for t in failed)
+        if code == 0:
+            return Outcome(False)
+        return Outcome(True, timeout_seen, tuple(failed) or ("(ctest failed, no test named)",))
 
 
 # --- The run -------------------------------------------------------------------------------------
@@ -405,73 +534,115 @@ class Selection:
 
 class Tally:
     def __init__(self):
-        self.tried = self.killed = self.survived = self.unbuilt = self.timeouts = 0
+        self.tried = self.killed = self.timeouts = self.survived = self.unbuilt = 0
+        self.equivalent = 0
 
-    def line(self, name):
-        return (f"{name}: {self.tried} tried, {self.killed} killed, {self.survived} survived, "
-                f"{self.timeouts} timed out, {self.unbuilt} did not build")
+
+def table(tallies, interrupted):
+    """The closing table: one row per file and one for all."""
+    rows = [("file", "tried", "killed", "of them timeout", "survived", "did not build",
+             "left out as equivalent")]
+    total = Tally()
+    for path, tally in tallies.items():
+        rows.append((path, tally.tried, tally.killed, tally.timeouts, tally.survived,
+                     tally.unbuilt, tally.equivalent))
+        for field in vars(total):
+            setattr(total, field, getattr(total, field) + getattr(tally, field))
+    rows.append(("all" + (" (interrupted)" if interrupted else ""), total.tried, total.killed,
+                 total.timeouts, total.survived, total.unbuilt, total.equivalent))
+    widths = [max(len(str(row[k])) for row in rows) for k in range(len(rows[0]))]
+    lines = []
+    for number, row in enumerate(rows):
+        cells = [str(row[0]).ljust(widths[0])] + [str(v).rjust(w) for v, w in
+                                                  zip(row[1:], widths[1:])]
+        lines.append("  ".join(cells))
+        if number == 0:
+            lines.append("  ".join("-" * w for w in widths))
+    return "\n".join(lines)
 
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
-    parser.add_argument("--files", nargs="+", required=True, metavar="FILE",
-                        help="sources to change, relative to the top of the tree")
-    group = parser.add_mutually_exclusive_group(required=True)
-    group.add_argument("--tests", metavar="REGEX", help="ctest -R pattern of the tests to run")
-    group.add_argument("--binaries", nargs="+", metavar="NAME",
-                       help="test programs of the build to run whole, e.g. TextRoutinesTest")
-    parser.add_argument("--max", type=int, default=0, help="try only the first N changes")
+    which = parser.add_mutually_exclusive_group(required=True)
+    which.add_argument("--files", nargs="+", metavar="FILE",
+                       help="sources to change, relative to the top of the tree")
+    which.add_argument("--all", action="store_true",
+                       help="every source of " + ", ".join(f"{d}/" for d in ALL_SOURCES))
+    parser.add_argument("--tests", metavar="REGEX",
+                        help="ctest -R pattern of the tests to run (default: all of them)")
+    parser.add_argument("--exclude-label", default="wine", metavar="LABELS",
+                        help="ctest -LE pattern of tests left out (default: wine; '' for none)")
+    parser.add_argument("--sample", type=int, default=0, metavar="N",
+                        help="try N changes per file, spread over it (default: every change)")
+    parser.add_argument("--seed", default="1", help="the sample's seed (default 1)")
     parser.add_argument("--from", dest="first", type=int, default=1, metavar="N",
                         help="begin with change N (1-based), to go on after an interrupted run")
     parser.add_argument("--timeout", type=float, default=0,
                         help="seconds the tests may take (default: 3 × the unchanged run + 10)")
-    parser.add_argument("--jobs", type=int, default=4, help="ninja's and ctest's parallelism")
+    parser.add_argument("--jobs", type=int, default=8, help="ninja's and ctest's parallelism")
     parser.add_argument("--work", default=os.path.join(TOP, "build", "mutate"),
                         help="the copy of the tree and its build (default build/mutate)")
+    parser.add_argument("--pick", metavar="N,N...",
+                        help="try only the changes of these numbers (as --list numbers them)")
     parser.add_argument("--list", action="store_true", help="print the changes, try none")
     args = parser.parse_args()
 
+    equivalents = read_equivalents()
+    files = all_sources() if args.all else args.files
     mutants = []
-    for path in args.files:
+    left_out = {}
+    for path in files:
         relative = os.path.relpath(os.path.abspath(path), TOP)
         if relative.startswith("..") or not os.path.isfile(os.path.join(TOP, relative)):
             sys.exit(f"mutate: {path} is no file of this tree")
         with open(os.path.join(TOP, relative), encoding="utf-8") as f:
-            mutants += find_mutants(relative, f.read())
+            found = find_mutants(relative, f.read())
+        kept = [m for m in found if (m.path, m.before, m.after) not in equivalents]
+        left_out[relative] = len(found) - len(kept)
+        mutants += spread(kept, args.sample, args.seed)
+    total = len(mutants)
     numbered = list(enumerate(mutants, 1))[max(args.first, 1) - 1:]
-    if args.max:
-        numbered = numbered[: args.max]
+    if args.pick:
+        wanted = {int(n) for n in args.pick.split(",")}
+        numbered = [(n, m) for n, m in numbered if n in wanted]
     mutants = [m for _, m in numbered]
+    tallies = {path: Tally() for path in left_out}
+    for path, count in left_out.items():
+        tallies[path].equivalent = count
     if args.list:
         for number, m in numbered:
             print(f"[{number}] {m.where()}: {m.change()}")
-        print(f"mutate: {len(mutants)} changes")
+        print(f"mutate: {len(mutants)} changes, {sum(left_out.values())} left out as equivalent")
         return 0
 
     subprocess.run([os.path.join(TOP, "scripts", "deps.sh")], check=True)
     ws = Workspace(args.work, args.jobs)
-    selection = Selection(ws, args.tests, args.binaries)
+    selection = Selection(ws, args.tests, args.exclude_label)
     originals = {}
     current = None
-    tallies = {path: Tally() for path in dict.fromkeys(m.path for m in mutants)}
     survivors = []
     interrupted = False
+    began = time.monotonic()
     try:
         ws.prepare()
         print("mutate: building the unchanged tree", flush=True)
-        if run(["ninja", "-C", ws.build, "-j", str(ws.jobs), *selection.targets], None,
-               quiet=False) != 0:
+        if run(["ninja", "-C", ws.build, "-j", str(ws.jobs)], None, quiet=False) != 0:
             sys.exit("mutate: the unchanged tree does not build")
         selection.discover()
+        selection.leave_out_failing()
+        if selection.excluded:
+            print("mutate: left out, since they fail on the unchanged tree: "
+                  + ", ".join(selection.excluded), flush=True)
         started = time.monotonic()
-        if selection.run(3600) is not False:
+        unchanged = selection.run(3600)
+        if unchanged.failed:
             # Once more with the tests' output, which shows why.
             selection.run(3600, quiet=False)
-            sys.exit("mutate: the selected tests fail on the unchanged tree")
+            sys.exit("mutate: the selected tests fail on the unchanged tree: "
+                     + ", ".join(unchanged.tests))
         timeout = args.timeout or 3 * (time.monotonic() - started) + 10
         print(f"mutate: {len(mutants)} changes, tests limited to {timeout:.0f} s", flush=True)
 
-        total = len(numbered) + numbered[0][0] - 1 if numbered else 0
         for number, m in numbered:
             target = os.path.join(ws.src, m.path)
             if m.path not in originals:
@@ -481,18 +652,18 @@ def main():
             current = m.path
             with open(target, "w", encoding="utf-8") as f:
                 f.write(m.text)
+            killers = ""
             try:
                 if ws.compile(selection.targets, 600) != 0:
                     tally.unbuilt += 1
                     verdict = "did not build"
                 else:
-                    failed = selection.run(timeout)
-                    if failed is None:
-                        tally.timeouts += 1
-                        verdict = "timed out"
-                    elif failed:
+                    outcome = selection.run(timeout)
+                    if outcome.failed:
                         tally.killed += 1
-                        verdict = "killed"
+                        tally.timeouts += 1 if outcome.timeout else 0
+                        verdict = "killed, timeout" if outcome.timeout else "killed"
+                        killers = "  by " + ", ".join(outcome.tests)
                     else:
                         tally.survived += 1
                         survivors.append(m)
@@ -502,7 +673,8 @@ def main():
                     f.write(originals[m.path])
                 current = None
             tally.tried += 1
-            print(f"[{number}/{total}] {verdict:13} {m.where()}: {m.change()}", flush=True)
+            print(f"[{number}/{total}] {verdict:15} {m.where()}: {m.change()}{killers}",
+                  flush=True)
     except KeyboardInterrupt:
         interrupted = True
     finally:
@@ -516,12 +688,9 @@ def main():
         for m in survivors:
             print(f"  {m.where()}: {m.change()}")
     print()
-    total = Tally()
-    for path, tally in tallies.items():
-        print(tally.line(path))
-        for field in vars(total):
-            setattr(total, field, getattr(total, field) + getattr(tally, field))
-    print(total.line("all" + (" (interrupted)" if interrupted else "")))
+    print(table(tallies, interrupted))
+    took = time.monotonic() - began
+    print(f"mutate: {took / 60:.0f} min; a timeout counts as a kill")
     return 130 if interrupted else (1 if survivors else 0)
 
 

@@ -12,6 +12,7 @@
 
 #include "Application.h"
 #include "BitBtn.h"
+#include "Forms.h"
 #include "GuiTools.h"
 #include "Image.h"
 #include "Label.h"
@@ -31,6 +32,21 @@ private:
     QList<TLabel*> Labels() const {
         return {box->ProductName, box->Version, box->Copyright,
                 box->Comments,    box->Label1,  box->Label2};
+    }
+
+    void CompareTwiceTheSize() {
+        QCOMPARE(box->size(), QSize(690, 482));
+        QCOMPARE(box->Panel1->geometry(), QRect(16, 16, 658, 370));
+        QCOMPARE(box->OKButton->geometry(), QRect(270, 404, 154, 54));
+        QCOMPARE(box->OKButton->font().pixelSize(), 22);
+        QCOMPARE(box->Comments->geometry(), QRect(16, 224, 626, 130));
+        QCOMPARE(box->Label1->font().pixelSize(), 26);
+        QCOMPARE(box->Label2->pos(), QPoint(18, 178));
+        for (TLabel* label : {box->ProductName, box->Label1}) {
+            const QFontMetrics metrics(label->font());
+            QCOMPARE(label->size(),
+                     QSize(metrics.horizontalAdvance(label->Caption()), metrics.height()));
+        }
     }
 
 private slots:
@@ -174,6 +190,28 @@ private slots:
         QCOMPARE(panel.pixelColor(box->Label1->geometry().topLeft()), face);
     }
 
+    // The OK button's glyph stands beside its caption: the button's left part is not all face,
+    // whose shade changes from row to row and is taken at each row's right end.
+    void okButtonDrawsItsGlyph() {
+        box->show();
+        const QImage drawn = box->OKButton->grab().toImage();
+        const QSize glyph = box->OKButton->iconSize();
+        const int left = 2 + box->OKButton->Margin();
+        const int top = (drawn.height() - glyph.height()) / 2;
+        int marked = 0;
+        for (int y = top; y < top + glyph.height(); ++y) {
+            const QColor face = drawn.pixelColor(drawn.width() - 5, y);
+            for (int x = left; x < left + glyph.width(); ++x) {
+                const QColor c = drawn.pixelColor(x, y);
+                marked +=
+                    qAbs(c.lightness() - face.lightness()) > 24 || qAbs(c.hue() - face.hue()) > 40
+                        ? 1
+                        : 0;
+            }
+        }
+        QVERIFY2(marked > glyph.width() * glyph.height() / 8, qPrintable(QString::number(marked)));
+    }
+
     void results_data() {
         QTest::addColumn<QString>("action");
         QTest::addColumn<int>("result");
@@ -243,55 +281,33 @@ private slots:
 
     void formScalesInProportion() {
         ScaleForm(box.get(), 2.0);
-        QCOMPARE(box->size(), QSize(690, 482));
-        QCOMPARE(box->Panel1->geometry(), QRect(16, 16, 658, 370));
-        QCOMPARE(box->OKButton->geometry(), QRect(270, 404, 154, 54));
-        QCOMPARE(box->OKButton->font().pixelSize(), 22);
-        QCOMPARE(box->Comments->geometry(), QRect(16, 224, 626, 130));
-        QCOMPARE(box->Label1->font().pixelSize(), 26);
-        QCOMPARE(box->Label2->pos(), QPoint(18, 178));
-        for (TLabel* label : {box->ProductName, box->Label1}) {
-            const QFontMetrics metrics(label->font());
-            QCOMPARE(label->size(),
-                     QSize(metrics.horizontalAdvance(label->Caption()), metrics.height()));
+        CompareTwiceTheSize();
+    }
+
+    // Run on a screen of 192 dpi only: the box takes the screen's scale as it is made.
+    void formAtTwiceTheScale() {
+        if (!qEnvironmentVariableIsSet("LORVANE_TEST_SCALE")) {
+            QSKIP("runs in its own ctest entry, on a screen of 192 dpi");
         }
+        QCOMPARE(ScreenScale(), 2.0);
+        CompareTwiceTheSize();
     }
 
     void timerFiresOverTheOpenBox() {
-        SeenBox seen;
-        bool boxOverAbout = false;
-        bool aboutOpenAfterBox = false;
-        watch.Then(When(box.get(), [&] {
-            QTimer::singleShot(20, box.get(), [&] {
-                QTimer::singleShot(0, [&] {
-                    boxOverAbout =
-                        qobject_cast<QMessageBox*>(QApplication::activeModalWidget()) != nullptr &&
-                        box->isVisible();
-                });
-                watch.Then(CloseBox(seen));
-                ShowMessage(Texts::BirthdayReminder().View());
-                aboutOpenAfterBox =
-                    box->isVisible() && QApplication::activeModalWidget() == box.get();
-                box->OKButton->click();
-            });
-        }));
-        QCOMPARE(box->ShowModal(), 1);
-        QVERIFY(seen.Shown);
-        QCOMPARE(seen.Text, FileTextToScreen(Texts::BirthdayReminder().View()));
-        QVERIFY(boxOverAbout);
-        QVERIFY(aboutOpenAfterBox);
+        const QString why = TimerBoxOverOpenWindow(
+            box.get(), watch, [&] { QCOMPARE(box->ShowModal(), 1); },
+            [&] { box->OKButton->click(); });
+        QVERIFY2(why.isEmpty(), qPrintable(why));
     }
 
     void screenshot() {
-        QString path;
+        bool saved = false;
         watch.Then(When(box.get(), [&] {
-            path = SaveScreenshot(box.get(), QStringLiteral("About"));
+            saved = SaveScreenshot(box.get(), QStringLiteral("About"));
             box->close();
         }));
         QCOMPARE(box->ShowModal(), 2);
-        if (!path.isEmpty()) {
-            QVERIFY(QFile::exists(path));
-        }
+        QVERIFY(saved);
     }
 };
 

@@ -22,6 +22,7 @@
 #include "BitBtn.h"
 #include "Encoding.h"
 #include "ErrorGuard.h"
+#include "Forms.h"
 #include "GuiTools.h"
 #include "Memo.h"
 #include "MessageDialogs.h"
@@ -74,6 +75,14 @@ private:
     std::string HostFile() const { return dir->Path(SettingsFileName); }
     ShortString DosFile() const { return dir->Dos() + SettingsFileName; }
     QByteArray FileBytes() const { return Bytes(ReadFile(HostFile())); }
+
+    void CompareTwiceTheSize() {
+        QCOMPARE(dialog->size(), QSize(718, 620));
+        QCOMPARE(dialog->minimumSize(), dialog->maximumSize());
+        QCOMPARE(dialog->Memo1->geometry(), QRect(16, 64, 674, 450));
+        QCOMPARE(dialog->OKBtn->geometry(), QRect(176, 536, 154, 54));
+        QCOMPARE(dialog->Edit1->font().pixelSize(), 22);
+    }
 
 private slots:
     void init() {
@@ -158,11 +167,16 @@ private slots:
 
     void formScalesInProportion() {
         ScaleForm(dialog.get(), 2.0);
-        QCOMPARE(dialog->size(), QSize(718, 620));
-        QCOMPARE(dialog->minimumSize(), dialog->maximumSize());
-        QCOMPARE(dialog->Memo1->geometry(), QRect(16, 64, 674, 450));
-        QCOMPARE(dialog->OKBtn->geometry(), QRect(176, 536, 154, 54));
-        QCOMPARE(dialog->Edit1->font().pixelSize(), 22);
+        CompareTwiceTheSize();
+    }
+
+    // Run on a screen of 192 dpi only: the dialog takes the screen's scale as it is made.
+    void formAtTwiceTheScale() {
+        if (!qEnvironmentVariableIsSet("LORVANE_TEST_SCALE")) {
+            QSKIP("runs in its own ctest entry, on a screen of 192 dpi");
+        }
+        QCOMPARE(ScreenScale(), 2.0);
+        CompareTwiceTheSize();
     }
 
     void okWithoutChangesRewritesTheText_data() {
@@ -222,11 +236,7 @@ private slots:
     void sizeLimit() {
         QFETCH(int, size);
         QFETCH(bool, opens);
-        std::string content;
-        while (content.size() < static_cast<std::size_t>(size)) {
-            content += std::string(78, 'x') + "\r\n";
-        }
-        content.resize(static_cast<std::size_t>(size));
+        const std::string content = TextOfSize(static_cast<std::size_t>(size));
         WriteFile(HostFile(), content);
 
         SeenBox seen;
@@ -254,16 +264,29 @@ private slots:
         }
     }
 
+    void cancelAfterEditsLeavesTheFile_data() {
+        QTest::addColumn<bool>("exists");
+        QTest::newRow("file") << true;
+        // The next opening shows an empty box again, not the abandoned edits.
+        QTest::newRow("no file") << false;
+    }
+
     void cancelAfterEditsLeavesTheFile() {
-        const std::string original = "[DIR]\r\nA=1\r\n";
-        WriteFile(HostFile(), original);
+        QFETCH(bool, exists);
+        const std::string original = exists ? "[DIR]\r\nA=1\r\n" : "";
+        if (exists) {
+            WriteFile(HostFile(), original);
+        }
         watch.Then(When(dialog.get(), [&] {
             dialog->Memo1->moveCursor(QTextCursor::End);
             TypeText(dialog->Memo1, QStringLiteral("Ж=2"));
             dialog->CancelBtn->click();
         }));
         QVERIFY(!EditIniFile(dialog.get()));
-        QCOMPARE(FileBytes(), Bytes(original));
+        QCOMPARE(IsRegularFile(HostFile()), exists);
+        if (exists) {
+            QCOMPARE(FileBytes(), Bytes(original));
+        }
 
         std::string shown;
         watch.Then(When(dialog.get(), [&] {
@@ -303,14 +326,19 @@ private slots:
     // The name box shows the settings file's name as it is: a name is not a file's text, whose
     // line breaks the memo shows in its own way.
     void nameBoxShowsTheNameAsItIs() {
-        ExeDir = dir->Dos() + Cp1251Literal("g<i>x\\a\r\nb  &c\\");
+        ExeDir = dir->Dos() + Cp1251Literal("g<i>x\\a\r\nb  &c\\") + std::string(64, 'd') + "\\";
         QString name;
+        int cursor = -1;
         watch.Then(When(dialog.get(), [&] {
             name = dialog->Edit1->text();
+            cursor = dialog->Edit1->cursorPosition();
             dialog->CancelBtn->click();
         }));
         QVERIFY(!EditIniFile(dialog.get()));
         QCOMPARE(name, QString::fromStdString(Cp1251ToUtf8((ExeDir + SettingsFileName).View())));
+        // A name longer than the box shows from its start, where the directory begins.
+        QVERIFY(dialog->Edit1->fontMetrics().horizontalAdvance(name) > dialog->Edit1->width());
+        QCOMPARE(cursor, 0);
     }
 
     void failedSaveReopensWithTheEdits_data() {
@@ -499,6 +527,8 @@ private slots:
             << QStringLiteral("\uFFFD") << false << QByteArray();
         QTest::newRow("pasted with one Chinese character")
             << QStringLiteral("abc中") << true << QByteArray();
+        QTest::newRow("typed no-break space")
+            << QStringLiteral("\u00A0") << false << Bytes("x\xA0");
         QTest::newRow("typed Cyrillic and signs")
             << QStringLiteral("Ёж€№") << false << Bytes("x\xA8\xE6\x88\xB9");
         QTest::newRow("pasted two lines")
@@ -541,6 +571,7 @@ private slots:
         const QString a = QStringLiteral("a");
         const QString twoLines = QStringLiteral("ab\r\ncd"); // 6 bytes
         const QString ej = QStringLiteral("ёж");
+        const QString nbsp = QStringLiteral("\u00A0");
         QTest::newRow("typed, one byte under") << "type" << 32756 << 0 << a << true;
         QTest::newRow("typed, at") << "type" << 32757 << 0 << a << true;
         QTest::newRow("typed, one over") << "type" << 32758 << 0 << a << false;
@@ -573,6 +604,13 @@ private slots:
             << "drop" << 100 << 0 << QStringLiteral("中") << false;
         QTest::newRow("committed, at") << "commit" << 32756 << 0 << ej << true;
         QTest::newRow("committed, one over") << "commit" << 32757 << 0 << ej << false;
+        // A no-break space is a character like any other (0xA0 in Windows-1251).
+        QTest::newRow("typed no-break space, at") << "type" << 32757 << 0 << nbsp << true;
+        QTest::newRow("typed no-break space, one over") << "type" << 32758 << 0 << nbsp << false;
+        // Keys that insert nothing still work in a full box.
+        QTest::newRow("Backspace, full") << "backspace" << 32758 << 0 << QString() << true;
+        QTest::newRow("Delete, full") << "delete" << 32758 << 0 << QString() << true;
+        QTest::newRow("Esc, full") << "escape" << 32758 << 0 << QString() << true;
     }
 
     void editsAtTheSizeLimit() {
@@ -581,15 +619,11 @@ private slots:
         QFETCH(int, selected);
         QFETCH(QString, input);
         QFETCH(bool, taken);
-        std::string original;
-        while (original.size() < static_cast<std::size_t>(size)) {
-            original += std::string(78, 'x') + "\r\n";
-        }
-        original.resize(static_cast<std::size_t>(size));
-        original.back() = 'x'; // a cut CR LF would be a break of two bytes in the box
+        const std::string original = TextOfSize(static_cast<std::size_t>(size));
         WriteFile(HostFile(), original);
 
         unsigned beeps = 0;
+        bool openAfterEscape = false;
         watch.Then(When(dialog.get(), [&] {
             TMemo* memo = dialog->Memo1;
             memo->setFocus();
@@ -606,6 +640,16 @@ private slots:
                 QTest::sendKeyEvent(QTest::Click, memo, Qt::Key_unknown, input,
                                     how == "ctrl" ? Qt::ControlModifier
                                                   : Qt::ControlModifier | Qt::ShiftModifier);
+            } else if (how == "backspace") {
+                QTest::keyClick(memo, Qt::Key_Backspace);
+            } else if (how == "delete") {
+                // With the text that X11 delivers for the key.
+                memo->moveCursor(QTextCursor::Left);
+                QTest::sendKeyEvent(QTest::Click, memo, Qt::Key_Delete, QString(QChar(0x7F)),
+                                    Qt::NoModifier);
+            } else if (how == "escape") {
+                QTest::keyClick(memo, Qt::Key_Escape);
+                openAfterEscape = dialog->isVisible();
             } else if (how == "ctrl+alt") {
                 QTest::sendKeyEvent(QTest::Click, memo, Qt::Key_unknown, input,
                                     Qt::ControlModifier | Qt::AltModifier);
@@ -628,13 +672,21 @@ private slots:
                 QApplication::sendEvent(memo, &commit);
             }
             beeps = MessageBeepCalls() - before;
-            dialog->OKBtn->click();
+            if (how != "escape") {
+                dialog->OKBtn->click();
+            } else if (openAfterEscape) {
+                dialog->CancelBtn->click();
+            }
         }));
-        QVERIFY(EditIniFile(dialog.get()));
+        QVERIFY(!openAfterEscape);
+        // Esc in the box presses Cancel.
+        QCOMPARE(EditIniFile(dialog.get()), how != "escape");
         QCOMPARE(beeps, taken ? 0u : 1u);
 
         std::string expected = original;
-        if (taken) {
+        if (how == "backspace" || how == "delete") {
+            expected.pop_back();
+        } else if (taken && how != "escape") {
             const QString inserted = how == "shift+enter" ? QStringLiteral("\n") : input;
             expected.resize(expected.size() - static_cast<std::size_t>(selected));
             expected += *ScreenTextToFile(inserted);
@@ -655,42 +707,22 @@ private slots:
     }
 
     void timerFiresOverTheOpenDialog() {
-        SeenBox seen;
-        bool boxOverDialog = false;
-        bool dialogOpenAfterBox = false;
-        watch.Then(When(dialog.get(), [&] {
-            QTimer::singleShot(20, dialog.get(), [&] {
-                QTimer::singleShot(0, [&] {
-                    boxOverDialog =
-                        qobject_cast<QMessageBox*>(QApplication::activeModalWidget()) != nullptr &&
-                        dialog->isVisible();
-                });
-                watch.Then(CloseBox(seen));
-                ShowMessage(Texts::BirthdayReminder().View());
-                dialogOpenAfterBox =
-                    dialog->isVisible() && QApplication::activeModalWidget() == dialog.get();
-                dialog->CancelBtn->click();
-            });
-        }));
-        QVERIFY(!EditIniFile(dialog.get()));
-        QVERIFY(seen.Shown);
-        QCOMPARE(seen.Text, Screen(Texts::BirthdayReminder()));
-        QVERIFY(boxOverDialog);
-        QVERIFY(dialogOpenAfterBox);
+        const QString why = TimerBoxOverOpenWindow(
+            dialog.get(), watch, [&] { QVERIFY(!EditIniFile(dialog.get())); },
+            [&] { dialog->CancelBtn->click(); });
+        QVERIFY2(why.isEmpty(), qPrintable(why));
     }
 
     void screenshot() {
         WriteFile(HostFile(), Cp1251Literal("[DIR]\r\nFullNameMPlayer=Z:\\WINDOWS\\MPLAYER.EXE\r\n"
                                             "; Проигрыватель для MIDI-файлов\r\n"));
-        QString path;
+        bool saved = false;
         watch.Then(When(dialog.get(), [&] {
-            path = SaveScreenshot(dialog.get(), QStringLiteral("Setini"));
+            saved = SaveScreenshot(dialog.get(), QStringLiteral("Setini"));
             dialog->CancelBtn->click();
         }));
         QVERIFY(!EditIniFile(dialog.get()));
-        if (!path.isEmpty()) {
-            QVERIFY(QFile::exists(path));
-        }
+        QVERIFY(saved);
     }
 };
 

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <string>
 #include <sys/stat.h>
@@ -37,6 +38,21 @@ struct Run {
     int Status = 0;
     Clock::duration Took{};
 };
+
+// Whether a run has got past the previous-instance test: only a main window that was created
+// plays its greeting, and the first cue starts the sound's thread.
+bool PastTheCheck(pid_t pid) {
+    const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+    std::error_code error;
+    for (const auto& task : fs::directory_iterator(tasks, error)) {
+        std::string name;
+        std::getline(std::ifstream(task.path() / "comm"), name);
+        if (name == "lorvane-sound") {
+            return true;
+        }
+    }
+    return false;
+}
 
 class Instances {
 public:
@@ -108,19 +124,24 @@ public:
         return runs;
     }
 
-    // Collects the runs that end, until `ended` of them have or patience runs out.
+    // Collects the runs that end, until `ended` of them have, or more of them than the others
+    // leave are seen past the previous-instance test (which no end can follow), or patience runs
+    // out.
     void WaitForEnds(std::vector<Run>& runs, int ended) {
         const auto end = Clock::now() + Patience;
+        const auto running = static_cast<int>(runs.size()) - ended;
         while (Clock::now() < end) {
             int count = 0;
+            int past = 0;
             for (auto& run : runs) {
                 if (!run.Ended && waitpid(run.Pid, &run.Status, WNOHANG) == run.Pid) {
                     run.Ended = true;
                     run.Took = Clock::now() - started_;
                 }
                 count += run.Ended ? 1 : 0;
+                past += !run.Ended && PastTheCheck(run.Pid) ? 1 : 0;
             }
-            if (count >= ended) {
+            if (count >= ended || past > running) {
                 return;
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -206,7 +227,8 @@ TEST(InstancesFaultTest, TwentyStartsAtOnceLeaveOneRunningAndTheRestChangeNothin
     ASSERT_NE(survivor, 0) << "no instance kept running\n" << instances.Logs();
 
     const auto end = Clock::now() + Patience;
-    while (!Settled(instances.Dir()) && Clock::now() < end) {
+    while (!Settled(instances.Dir()) && Clock::now() < end &&
+           waitpid(survivor, nullptr, WNOHANG) == 0) {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     ASSERT_TRUE(Settled(instances.Dir())) << instances.Logs();

@@ -3,8 +3,10 @@
 // A settings write and an editor save killed with SIGKILL at random moments. A child process
 // rewrites a large-ish file over and over, alternating between two contents, and is killed after
 // a random delay; whatever the moment, the file must then be one of the two contents, whole.
+#include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <fcntl.h>
 #include <functional>
 #include <gtest/gtest.h>
 #include <random>
@@ -43,15 +45,29 @@ Tally KillWhileWriting(const TempDir& dir, const std::string& fileName, const st
     Tally tally;
     for (int round = 0; round < Tries; ++round) {
         WriteFile(host, first);
+        // The delay counts from when the child begins to write, not from the fork: on a loaded
+        // machine a child can take longer than the longest delay to be scheduled at all.
+        int ready[2];
+        EXPECT_EQ(pipe2(ready, O_CLOEXEC), 0);
         const pid_t child = fork();
         if (child == 0) {
+            close(ready[0]);
             const auto end = std::chrono::steady_clock::now() + ChildLifetime;
+            const char go = 1;
+            if (::write(ready[1], &go, 1) != 1) {
+                _exit(2);
+            }
             for (unsigned i = 0; std::chrono::steady_clock::now() < end; ++i) {
                 write(i);
             }
             _exit(0);
         }
         EXPECT_GT(child, 0);
+        close(ready[1]);
+        char go = 0;
+        while (read(ready[0], &go, 1) < 0 && errno == EINTR) {
+        }
+        close(ready[0]);
         std::this_thread::sleep_for(std::chrono::microseconds(delay(random)));
         kill(child, SIGKILL);
         int status = 0;
@@ -90,14 +106,6 @@ std::string LargeSettingsFile() {
     return file;
 }
 
-std::string TextOfLines(char letter, std::size_t size) {
-    std::string text;
-    while (text.size() + 66 <= size) {
-        text += std::string(64, letter) + "\r\n";
-    }
-    return text;
-}
-
 void ExpectBothAndMidWriteKills(const Tally& tally) {
     // Without both contents the kills fell only before the first write or only after writes
     // ended; without a temporary file left behind no kill fell inside a write.
@@ -127,8 +135,8 @@ TEST(KillFaultTest, EditorSaveKilledAtRandomLeavesTheOldOrTheNewFileWhole) {
     TempDir dir;
     const ShortString dosName = dir.Dos() + SettingsFileName;
     // The editor holds at most 32K of text.
-    const std::string texts[] = {TextOfLines('b', MaxTextFileSize),
-                                 TextOfLines('a', MaxTextFileSize)};
+    const std::string texts[] = {TextOfSize(MaxTextFileSize, 'b'),
+                                 TextOfSize(MaxTextFileSize, 'a')};
     const Tally tally =
         KillWhileWriting(dir, SettingsFileName, texts[1], texts[0],
                          [&](unsigned i) { SaveLineListFile(dosName, texts[i % 2]); });

@@ -9,6 +9,7 @@
 #include <QTest>
 #include <QTimer>
 #include <functional>
+#include <memory>
 
 #include "About.h"
 #include "Application.h"
@@ -115,65 +116,79 @@ class AccessibilityTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void mainWindow() {
+    // Each window's tree as a screen reader walks it, and no control in it without a name.
+    void windows_data() {
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("main window")
+            << "TForm1"
+            << QStringList{
+                   Line(0, QAccessible::Window, QStringLiteral("Lorvane (главное меню)")),
+                   Line(1, QAccessible::Client, {}),
+                   // The panel only frames the picture.
+                   Line(2, QAccessible::Grouping, {}),
+                   Line(3, QAccessible::Graphic, QStringLiteral("Картинка дня")),
+                   Line(1, QAccessible::MenuBar, {}),
+                   Line(2, QAccessible::MenuItem, QStringLiteral("Работа")),
+                   Line(2, QAccessible::MenuItem, QStringLiteral("Справочники")),
+                   Line(2, QAccessible::MenuItem, QStringLiteral("Настройка")),
+                   Line(2, QAccessible::MenuItem, QStringLiteral("?")),
+               };
+        const TAboutBox about;
+        const QString copyright = about.Copyright->Caption();
+        const QString contact = about.Label1->Caption();
+        QVERIFY(!copyright.isEmpty());
+        QTest::newRow("About box")
+            << "TAboutBox"
+            << QStringList{
+                   Line(0, QAccessible::Dialog, QStringLiteral("Краткая информация")),
+                   Line(1, QAccessible::Grouping, QStringLiteral("Сведения о программе")),
+                   Line(2, QAccessible::Graphic, QStringLiteral("Значок программы")),
+                   Line(2, QAccessible::StaticText, QStringLiteral("Lorvane")),
+                   Line(2, QAccessible::StaticText, QStringLiteral("Версия  1.01  от  02.11.98")),
+                   Line(2, QAccessible::StaticText, copyright),
+                   Line(2, QAccessible::StaticText,
+                        QStringLiteral("Программа использует средства BDE (IDAPI) в процессе "
+                                       "работы с Базой Данных. Для импорта MIDI-файлов можно "
+                                       "использовать Drag and Drop.")),
+                   Line(2, QAccessible::StaticText, contact),
+                   Line(2, QAccessible::StaticText, contact),
+                   Line(1, QAccessible::Button, QStringLiteral("OK")),
+               };
+        QTest::newRow("settings editor")
+            << "TDlgSetINI"
+            << QStringList{
+                   Line(0, QAccessible::Dialog, QStringLiteral("Настройка INI-файла")),
+                   Line(1, QAccessible::Button, QStringLiteral("OK")),
+                   Line(1, QAccessible::Button, QStringLiteral("Cancel")),
+                   Line(1, QAccessible::EditableText, QStringLiteral("Содержимое файла настроек")),
+                   Line(1, QAccessible::EditableText, QStringLiteral("Имя файла настроек")),
+               };
+    }
+
+    void windows() {
+        QFETCH(QString, window);
+        QFETCH(QStringList, expected);
+        std::unique_ptr<QWidget> shown;
+        if (window == "TForm1") {
+            shown = std::make_unique<TForm1>();
+        } else if (window == "TAboutBox") {
+            shown = std::make_unique<TAboutBox>();
+        } else {
+            shown = std::make_unique<TDlgSetINI>();
+        }
+        shown->show();
+        QCOMPARE(ShownTree(shown.get()), expected);
+        QCOMPARE(UnnamedIn(shown.get()), QStringList());
+    }
+
+    // The picture's hidden command is told, since nothing on screen shows it.
+    void pictureTellsItsHiddenCommand() {
         TForm1 form;
         form.show();
-        const QStringList expected = {
-            Line(0, QAccessible::Window, QStringLiteral("Lorvane (главное меню)")),
-            Line(1, QAccessible::Client, {}),
-            // The panel only frames the picture.
-            Line(2, QAccessible::Grouping, {}),
-            Line(3, QAccessible::Graphic, QStringLiteral("Картинка дня")),
-            Line(1, QAccessible::MenuBar, {}),
-            Line(2, QAccessible::MenuItem, QStringLiteral("Работа")),
-            Line(2, QAccessible::MenuItem, QStringLiteral("Справочники")),
-            Line(2, QAccessible::MenuItem, QStringLiteral("Настройка")),
-            Line(2, QAccessible::MenuItem, QStringLiteral("?")),
-        };
-        QCOMPARE(ShownTree(&form), expected);
-        QCOMPARE(UnnamedIn(&form), QStringList());
-        // The picture's hidden command is told, since nothing on screen shows it.
         QVERIFY(QAccessible::queryAccessibleInterface(form.Image1)
                     ->text(QAccessible::Description)
                     .contains(QStringLiteral("Ctrl")));
-    }
-
-    void aboutBox() {
-        TAboutBox box;
-        box.show();
-        const QString contact = box.Label1->Caption();
-        const QStringList expected = {
-            Line(0, QAccessible::Dialog, QStringLiteral("Краткая информация")),
-            Line(1, QAccessible::Grouping, QStringLiteral("Сведения о программе")),
-            Line(2, QAccessible::Graphic, QStringLiteral("Значок программы")),
-            Line(2, QAccessible::StaticText, QStringLiteral("Lorvane")),
-            Line(2, QAccessible::StaticText, QStringLiteral("Версия  1.01  от  02.11.98")),
-            Line(2, QAccessible::StaticText, box.Copyright->Caption()),
-            Line(2, QAccessible::StaticText,
-                 QStringLiteral("Программа использует средства BDE (IDAPI) в процессе работы с "
-                                "Базой Данных. Для импорта MIDI-файлов можно использовать Drag "
-                                "and Drop.")),
-            Line(2, QAccessible::StaticText, contact),
-            Line(2, QAccessible::StaticText, contact),
-            Line(1, QAccessible::Button, QStringLiteral("OK")),
-        };
-        QCOMPARE(ShownTree(&box), expected);
-        QCOMPARE(UnnamedIn(&box), QStringList());
-        QVERIFY(!box.Copyright->Caption().isEmpty());
-    }
-
-    void settingsEditor() {
-        TDlgSetINI editor;
-        editor.show();
-        const QStringList expected = {
-            Line(0, QAccessible::Dialog, QStringLiteral("Настройка INI-файла")),
-            Line(1, QAccessible::Button, QStringLiteral("OK")),
-            Line(1, QAccessible::Button, QStringLiteral("Cancel")),
-            Line(1, QAccessible::EditableText, QStringLiteral("Содержимое файла настроек")),
-            Line(1, QAccessible::EditableText, QStringLiteral("Имя файла настроек")),
-        };
-        QCOMPARE(ShownTree(&editor), expected);
-        QCOMPARE(UnnamedIn(&editor), QStringList());
     }
 
     void messageBoxes_data() {

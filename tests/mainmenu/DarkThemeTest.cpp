@@ -4,7 +4,6 @@
 // platform theme leaves it, before the windows exist and again while they are open), with Qt's
 // Fusion style, and the described black texts must still stand on a light ground.
 #include <QApplication>
-#include <QDir>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QStyleFactory>
@@ -15,6 +14,7 @@
 #include "About.h"
 #include "Application.h"
 #include "BitBtn.h"
+#include "GuiTools.h"
 #include "Label.h"
 #include "Memo.h"
 #include "Panel.h"
@@ -51,14 +51,6 @@ QString Unreadable(const QImage& picture, const QRect& area) {
     return {};
 }
 
-void Save(QWidget* window, const QString& name) {
-    const QString dir = qEnvironmentVariable("LORVANE_SCREENSHOTS");
-    if (!dir.isEmpty()) {
-        QDir().mkpath(dir);
-        window->grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
-    }
-}
-
 } // namespace
 
 class DarkThemeTest : public QObject {
@@ -70,7 +62,7 @@ private:
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window));
         const QImage picture = window->grab().toImage();
-        Save(window, shot);
+        QVERIFY(SaveScreenshot(picture, shot));
         window->hide();
         for (QWidget* control : controls) {
             const QRect area(control->mapTo(window, QPoint(0, 0)), control->size());

@@ -31,6 +31,7 @@
 #include "DosServices.h"
 #include "Encoding.h"
 #include "ErrorGuard.h"
+#include "GuiTools.h"
 #include "Image.h"
 #include "ModalScript.h"
 #include "Panel.h"
@@ -137,15 +138,6 @@ constexpr int LongGreeting = 3000;
 void FireTimer(QTimer* timer) {
     QTimerEvent event(timer->timerId());
     QCoreApplication::sendEvent(timer, &event);
-}
-
-void SaveScreenshot(const QImage& image, const QString& name) {
-    const QString dir = qEnvironmentVariable("LORVANE_SCREENSHOTS");
-    if (dir.isEmpty()) {
-        return;
-    }
-    QDir().mkpath(dir);
-    QVERIFY(image.save(dir + QStringLiteral("/mainmenu-") + name + QStringLiteral(".png")));
 }
 
 } // namespace
@@ -261,7 +253,8 @@ private slots:
         for (const Drop& drop : drops) {
             OpenMenu(drop.Menu);
             QCOMPARE(ItemsOnScreen(drop.Menu, false), drop.Items);
-            SaveScreenshot(WindowWithMenu(drop.Menu), drop.Menu->objectName());
+            QVERIFY(
+                SaveScreenshot(WindowWithMenu(drop.Menu), "mainmenu-" + drop.Menu->objectName()));
             drop.Menu->close();
             QTRY_VERIFY(!drop.Menu->isVisible());
         }
@@ -353,7 +346,7 @@ private slots:
         QCOMPARE(panel.pixel(426, 100), palette.color(QPalette::Light).rgb());
 
         QCOMPARE(form.Timer1->interval(), 2000);
-        SaveScreenshot(form.grab().toImage(), QStringLiteral("builtin-picture"));
+        QVERIFY(SaveScreenshot(&form, QStringLiteral("mainmenu-builtin-picture")));
     }
 
     void launchCommands_startTheirProgramsFromTheProgramDirectory_data() {
@@ -454,6 +447,9 @@ private slots:
         QTest::newRow("5 March, no picture") << 3 << 5 << "" << false << false;
         QTest::newRow("5 March, only S5.BMP") << 3 << 5 << "S5.BMP" << false << false;
         QTest::newRow("5 March, s05.bmp") << 3 << 5 << "s05.bmp" << true << false;
+        // The last day with a leading zero and the first without one.
+        QTest::newRow("9 May, S09.BMP") << 5 << 9 << "S09.BMP" << true << false;
+        QTest::newRow("10 May, S10.BMP") << 5 << 10 << "S10.BMP" << true << false;
         QTest::newRow("12 May, S12.BMP") << 5 << 12 << "S12.BMP" << true << false;
         QTest::newRow("26 January, S26.BMP") << 1 << 26 << "S26.BMP" << false << false;
         QTest::newRow("26 December, S26.BMP") << 12 << 26 << "S26.BMP" << false << false;
@@ -500,7 +496,7 @@ private slots:
             QCOMPARE(drawn.pixel(220, 5), QColor(Qt::blue).rgb());
             QCOMPARE(drawn.pixel(420, 245), QColor(Qt::blue).rgb());
             if (month == 3) {
-                SaveScreenshot(Form().grab().toImage(), QStringLiteral("day-picture"));
+                QVERIFY(SaveScreenshot(&Form(), QStringLiteral("mainmenu-day-picture")));
             }
         }
 
@@ -526,20 +522,21 @@ private slots:
 
     void reminder_comesAboutTwoSecondsAfterTheStart_once() {
         SetTestDate(2024, 11, 25);
+        // Armed before the window is made: a box that its creation raised instead is read and
+        // closed, and fails the test, rather than holding it in the box's loop for good.
+        ModalScript script({CloseBox(seen_)});
+        script.CloseEveryBox();
         QVERIFY(CreateForm());
         QElapsedTimer sinceArmed;
         sinceArmed.start();
         ShowForm();
-        const ModalScript script({CloseBox(seen_)});
         QTRY_VERIFY_WITH_TIMEOUT(seen_.Shown, 5000);
         QVERIFY2(sinceArmed.elapsed() >= 1900, qPrintable(QString::number(sinceArmed.elapsed())));
         QCOMPARE(seen_.Text, Screen(Texts::BirthdayReminder()));
         QVERIFY(!Form().Timer1->isActive());
 
-        ModalScript boxes;
-        boxes.CloseEveryBox();
         QTest::qWait(2500);
-        QCOMPARE(boxes.BoxesSeen(), 0);
+        QCOMPARE(script.BoxesSeen(), 1);
     }
 
     void mousePressOnThePicture_showsTheCopyrightFor_data() {

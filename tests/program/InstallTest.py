@@ -384,11 +384,13 @@ def project_version(build):
     raise TestFailure("no project version in the build's cache")
 
 
+TESTS = {
+    "InstalledPerUser": installed_per_user,
+    "CopyOfEarlierVersion": copy_of_earlier_version,
+    "HelpAndVersion": help_and_version,
+    "UnusableProgramDirectoryRefused": unusable_program_directory,
+    "RefusedPerUserDirectory": refused_per_user_directory,
+}
+
 if __name__ == "__main__":
-    sys.exit(run_tests({
-        "InstalledPerUser": installed_per_user,
-        "CopyOfEarlierVersion": copy_of_earlier_version,
-        "HelpAndVersion": help_and_version,
-        "UnusableProgramDirectoryRefused": unusable_program_directory,
-        "RefusedPerUserDirectory": refused_per_user_directory,
-    }, sys.argv))
+    sys.exit(run_tests(TESTS, sys.argv))

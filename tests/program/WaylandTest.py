@@ -142,12 +142,29 @@ def headless(world):
     check(program.wait(STEP_TIMEOUT) is not None, "the program outlived its compositor")
 
 
+def luminance(shot, x, y):
+    r, g, b = shot.rgb(x, y)
+    return 0.299 * r + 0.587 * g + 0.114 * b
+
+
+def title_glyph(shot, x, y):
+    """A pixel of a title bar's glyph: dark while the window is active, grey (some 200 against a
+    ground of some 236) while it is not, which a loaded machine can leave it for a while; either
+    way with the bar's light ground close by on both sides, which the desktop around the window
+    has not."""
+    if luminance(shot, x, y) >= 215:
+        return False
+    light = [dx for dx in range(-6, 7)
+             if 0 <= x + dx < shot.width and luminance(shot, x + dx, y) >= 225]
+    return any(dx < 0 for dx in light) and any(dx > 0 for dx in light)
+
+
 def close_button(shot, picture_left, picture_top):
-    """Centre of the close button, the rightmost dark glyph of the title bar above the menu, or
-    None while the title bar is not drawn."""
+    """Centre of the close button, the rightmost glyph of the title bar above the menu, or None
+    while the title bar is not drawn."""
     right = picture_left + 425
     dark = [(x, y) for y in range(max(picture_top - 70, 0), picture_top - 28)
-            for x in range(right - 40, min(right + 8, shot.width)) if shot.dark(x, y)]
+            for x in range(right - 40, min(right + 8, shot.width)) if title_glyph(shot, x, y)]
     if not dark:
         return None
     rightmost = max(x for x, _ in dark)

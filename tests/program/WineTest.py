@@ -344,9 +344,13 @@ def formats(host):
     return test
 
 
+TESTS = {
+    "WindowsSiblingMaximised": windows_sibling_maximised,
+    "WindowsSibling32Bit": windows_sibling_32_bit,
+    "WindowsFormatsUnderFullWine": formats("full"),
+    "WindowsFormatsUnderWine64Only": formats("wine64"),
+    "WindowsFormatsWithoutWine": formats("none"),
+}
+
 if __name__ == "__main__":
-    sys.exit(run_tests({"WindowsSiblingMaximised": windows_sibling_maximised,
-                        "WindowsSibling32Bit": windows_sibling_32_bit,
-                        "WindowsFormatsUnderFullWine": formats("full"),
-                        "WindowsFormatsUnderWine64Only": formats("wine64"),
-                        "WindowsFormatsWithoutWine": formats("none")}, sys.argv))
+    sys.exit(run_tests(TESTS, sys.argv))

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <QDir>
+#include <QFile>
+#include <QImage>
 #include <QString>
 #include <QTest>
 #include <QWidget>
@@ -23,14 +25,30 @@ inline void TypeText(QWidget* widget, const QString& text) {
     }
 }
 
-// Saves a picture of the widget under $LORVANE_SCREENSHOTS, when that is set.
-inline QString SaveScreenshot(QWidget* widget, const QString& name) {
+// Saves a picture as name.png under $LORVANE_SCREENSHOTS, when that is set. The file of an earlier
+// run is removed first, so that a save that fails cannot leave the old picture looking like the
+// new one. False, with the reason in the log, when the new picture is not there: call it inside
+// QVERIFY.
+[[nodiscard]] inline bool SaveScreenshot(const QImage& image, const QString& name) {
     const QString dir = qEnvironmentVariable("LORVANE_SCREENSHOTS");
     if (dir.isEmpty()) {
-        return {};
+        return true;
     }
     QDir().mkpath(dir);
     const QString path = dir + QLatin1Char('/') + name + QStringLiteral(".png");
-    widget->grab().save(path);
-    return path;
+    if (QFile::exists(path) && !QFile::remove(path)) {
+        qWarning("cannot remove the earlier screenshot %s", qPrintable(path));
+        return false;
+    }
+    image.save(path, "PNG");
+    const QImage written(path);
+    if (written.isNull() || written.size() != image.size()) {
+        qWarning("the screenshot %s was not written", qPrintable(path));
+        return false;
+    }
+    return true;
+}
+
+[[nodiscard]] inline bool SaveScreenshot(QWidget* widget, const QString& name) {
+    return SaveScreenshot(widget->grab().toImage(), name);
 }

@@ -12,6 +12,10 @@
 #include <QTimer>
 #include <QWidget>
 
+#include "MessageDialogs.h"
+#include "ScreenText.h"
+#include "Texts.h"
+
 namespace {
 
 constexpr int PollMs = 10;
@@ -178,4 +182,39 @@ ModalScript::Step CloseBox(SeenBox& seen) {
         }
         return true;
     };
+}
+
+QString TimerBoxOverOpenWindow(QWidget* window, ModalScript& watch,
+                               const std::function<void()>& open,
+                               const std::function<void()>& close) {
+    SeenBox seen;
+    bool boxOverWindow = false;
+    bool windowOpenAfterBox = false;
+    watch.Then(When(window, [&] {
+        QTimer::singleShot(20, window, [&] {
+            QTimer::singleShot(0, [&] {
+                boxOverWindow =
+                    qobject_cast<QMessageBox*>(QApplication::activeModalWidget()) != nullptr &&
+                    window->isVisible();
+            });
+            watch.Then(CloseBox(seen));
+            ShowMessage(Texts::BirthdayReminder().View());
+            windowOpenAfterBox = window->isVisible() && QApplication::activeModalWidget() == window;
+            close();
+        });
+    }));
+    open();
+    if (!seen.Shown) {
+        return QStringLiteral("no box came");
+    }
+    if (seen.Text != FileTextToScreen(Texts::BirthdayReminder().View())) {
+        return QStringLiteral("the box said ") + seen.Text;
+    }
+    if (!boxOverWindow) {
+        return QStringLiteral("the box did not come over the open window");
+    }
+    if (!windowOpenAfterBox) {
+        return QStringLiteral("the window was not open and modal after the box");
+    }
+    return {};
 }

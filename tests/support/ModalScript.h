@@ -63,3 +63,11 @@ ModalScript::Step When(const QWidget* window, std::function<void()> action);
 
 // Waits for a message box, records it into seen and presses its default button (or its first).
 ModalScript::Step CloseBox(SeenBox& seen);
+
+// The reminder box raised by a timer while window is open modally, as the main window's timer can
+// fire over either dialog: open shows the window and returns when it has closed, close closes it
+// from inside. Empty when the box came over the open window with the reminder's text and the
+// window was open and modal again once the box was closed; else what went wrong.
+QString TimerBoxOverOpenWindow(QWidget* window, ModalScript& watch,
+                               const std::function<void()>& open,
+                               const std::function<void()>& close);

@@ -67,3 +67,15 @@ bool IsRegularFile(const std::string& hostPath) {
     struct stat st {};
     return stat(hostPath.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
+
+std::string TextOfSize(std::size_t size, char letter) {
+    std::string text;
+    while (text.size() < size) {
+        text += std::string(78, letter) + "\r\n";
+    }
+    text.resize(size);
+    if (!text.empty()) {
+        text.back() = letter;
+    }
+    return text;
+}

@@ -31,3 +31,8 @@ void WriteFile(const std::string& hostPath, const std::string& bytes);
 std::string ReadFile(const std::string& hostPath);
 bool IsDirectory(const std::string& hostPath);
 bool IsRegularFile(const std::string& hostPath);
+
+// A text file's bytes, exactly size of them: lines of 78 letters with CR LF breaks, the last line
+// cut short, and never cut inside a break (the last byte is a letter), so that the editor shows
+// the same number of characters. The fill of the files near the editor's size limit.
+std::string TextOfSize(std::size_t size, char letter = 'x');

@@ -10,6 +10,7 @@
 #include <csignal>
 #include <cstdint>
 #include <cstdlib>
+#include <dlfcn.h>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -144,9 +145,36 @@ bool DeviceOpen() {
     return false;
 }
 
-bool DeviceClosedWithin(std::chrono::duration<double> limit) {
+// The state letter of our sound thread in /proc ('S' while it waits, 'R' while it runs).
+char SoundThreadState() {
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+        std::string name;
+        std::getline(std::ifstream(task.path() / "comm"), name);
+        if (name == "lorvane-sound") {
+            std::string stat;
+            std::getline(std::ifstream(task.path() / "stat"), stat);
+            const auto close = stat.rfind(')');
+            return close != std::string::npos && close + 2 < stat.size() ? stat[close + 2] : '?';
+        }
+    }
+    return '?';
+}
+
+// Whether SDL's audio subsystem is up, asked of the SDL that the sound library links.
+bool SdlAudioUp() {
+    using WasInit = std::uint32_t (*)(std::uint32_t);
+    static const auto wasInit = reinterpret_cast<WasInit>(dlsym(RTLD_DEFAULT, "SDL_WasInit"));
+    constexpr std::uint32_t InitAudio = 0x10; // SDL_INIT_AUDIO
+    return wasInit == nullptr || (wasInit(InitAudio) & InitAudio) != 0;
+}
+
+// Waits until the device is closed and our thread, having stopped SDL's audio, waits for the next
+// cue: only then is a count of its wakeups a count of wakeups while idle. Closing a device and
+// stopping SDL's audio take their time, more so on a loaded machine, so this waits for the event
+// and only gives up after a bound.
+bool AsleepWithin(std::chrono::duration<double> limit) {
     const auto until = Clock::now() + limit;
-    while (DeviceOpen()) {
+    while (DeviceOpen() || SdlAudioUp() || SoundThreadState() != 'S') {
         if (Clock::now() > until) {
             return false;
         }
@@ -275,7 +303,7 @@ TEST_F(SoundTest, AnIdleDeviceIsClosedAndNothingOfOursWakesUntilTheNextCue) {
 
     sndPlaySound(cue.c_str(), 0);
     EXPECT_TRUE(DeviceOpen());
-    ASSERT_TRUE(DeviceClosedWithin(3s));
+    ASSERT_TRUE(AsleepWithin(30s));
 
     const auto before = ThreadSwitches();
     std::this_thread::sleep_for(1s);
@@ -289,7 +317,9 @@ TEST_F(SoundTest, AnIdleDeviceIsClosedAndNothingOfOursWakesUntilTheNextCue) {
     const auto mark = Mark();
     const auto took = Timed([&] { sndPlaySound(cue.c_str(), 0); });
     EXPECT_GE(took, 0.9 * Length(Frames, DeviceRate));
-    EXPECT_LT(took, Length(Frames, DeviceRate) + 200ms);
+    // Not a measure of speed: a wake that waited out an idle period or a second sound would pass
+    // the idle time, which no load on the machine comes near.
+    EXPECT_LT(took, Length(Frames, DeviceRate) + 1s);
     EXPECT_EQ(Audible(PlayedSince(mark)), samples);
 }
 

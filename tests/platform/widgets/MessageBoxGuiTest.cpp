@@ -13,11 +13,17 @@
 #include <QWindow>
 #include <functional>
 #include <gtest/gtest.h>
+#include <new>
+#include <stdexcept>
+#include <utility>
+#include <vector>
 
 #include "ApplicationTitle.h"
 #include "BoxText.h"
 #include "Encoding.h"
+#include "ErrorGuard.h"
 #include "MessageDialogs.h"
+#include "PlatformError.h"
 #include "Texts.h"
 
 // GoogleTest prints a QString as its characters.
@@ -255,4 +261,21 @@ TEST(MessageBoxGuiTest, APlatformErrorShowsItsNameAsTheHostSpellsIt) {
     OnNextBox([&](QMessageBox* box) { shown = ShownText(TextLabel(box)); });
     ShowErrorBox(PlatformError(Cp1251Literal("Каталог: "), "/home/музыка-音楽"));
     EXPECT_EQ(shown, QString::fromUtf8("Каталог: /home/музыка-音楽."));
+}
+
+// The error guard shows every kind of error that ends a handler in the platform's error box.
+TEST(MessageBoxGuiTest, TheGuardShowsEachKindOfErrorInTheErrorBox) {
+    const std::vector<std::pair<std::function<void()>, QString>> cases = {
+        {[] { throw PlatformError("The file cannot be written"); },
+         QStringLiteral("The file cannot be written.")},
+        {[] { throw std::runtime_error("stoi"); }, QStringLiteral("stoi.")},
+        {[] { throw std::bad_alloc(); }, QStringLiteral("Out of memory.")},
+        {[] { throw 42; }, QStringLiteral("Unknown error.")},
+    };
+    for (const auto& [handler, text] : cases) {
+        QString shown;
+        OnNextBox([&](QMessageBox* box) { shown = ShownText(TextLabel(box)); });
+        EXPECT_FALSE(Guard(handler));
+        EXPECT_EQ(shown, text);
+    }
 }

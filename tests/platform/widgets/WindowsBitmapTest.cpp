@@ -9,13 +9,19 @@
 #include <QImage>
 #include <QPoint>
 #include <algorithm>
+#include <cerrno>
+#include <chrono>
 #include <cmath>
+#include <csignal>
 #include <cstdint>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <optional>
 #include <ostream>
+#include <poll.h>
 #include <string>
+#include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -181,6 +187,11 @@ std::vector<Case> Cases() {
     Bmp rleCut = Of(3, 2, 8, std::string("\x09\x04\x00\x00\x02\x06\x00\x01", 8));
     rleCut.Compression = 1;
     add("Rle8RunBeyondTheRow", rleCut, {{2, 0}});
+    // A move past the last row stops on it, and what follows is drawn there.
+    Bmp rleDown = Of(4, 3, 8, std::string("\x02\x05\x00\x02\x01\x09\x02\x07\x00\x01", 10));
+    rleDown.Compression = 1;
+    add("Rle8MovePastTheTop", rleDown,
+        {{2, 2}, {3, 2}, {0, 1}, {1, 1}, {2, 1}, {3, 1}, {0, 0}, {1, 0}, {2, 0}});
     Bmp gap = Of(3, 2, 24, Ramp(24));
     gap.Offset = 70;
     add("PixelsAfterAGap", gap);
@@ -389,6 +400,141 @@ TEST(WindowsBitmapBoundTest, RefusesWhatIsLargerThanTheBound) {
     EXPECT_FALSE(read(Of(8192, 8193, 32, ""), 4096).has_value());
     EXPECT_FALSE(read(Of(8192, -8193, 32, ""), 4096).has_value());
     EXPECT_FALSE(read(Of(0x7fffffff, 1, 32, ""), 4096).has_value());
+}
+
+// A file's picture as our reader reads it at its own size (up to 1000 × 1000), read in a child
+// process with errno set as asked beforehand: a reader that spins or runs away over its buffer
+// fails the test at the bound instead of hanging it. The bound is for a hang, not a measure of
+// speed: the pictures here take microseconds.
+std::optional<QImage> ReadInChild(const std::string& bytes, int errnoBefore = 0) {
+    TempDir dir;
+    WriteFile(dir.Path("read.bmp"), bytes);
+    int pipeFds[2];
+    if (pipe2(pipeFds, O_CLOEXEC) != 0) {
+        ADD_FAILURE() << "no pipe";
+        return std::nullopt;
+    }
+    const pid_t child = fork();
+    if (child == 0) {
+        close(pipeFds[0]);
+        const int fd = open(dir.Path("read.bmp").c_str(), O_RDONLY | O_CLOEXEC);
+        errno = errnoBefore;
+        const auto image = ReadWindowsBitmap(fd, QSize(1000, 1000));
+        std::string out;
+        if (image) {
+            const QImage rgb = image->convertToFormat(QImage::Format_RGB32);
+            out = Le32(static_cast<std::uint32_t>(rgb.width())) +
+                  Le32(static_cast<std::uint32_t>(rgb.height()));
+            for (int y = 0; y < rgb.height(); ++y) {
+                for (int x = 0; x < rgb.width(); ++x) {
+                    out += Le32(rgb.pixel(x, y));
+                }
+            }
+        }
+        for (std::size_t at = 0; at < out.size();) {
+            const ssize_t n = write(pipeFds[1], out.data() + at, out.size() - at);
+            if (n <= 0) {
+                _exit(2);
+            }
+            at += static_cast<std::size_t>(n);
+        }
+        _exit(0);
+    }
+    close(pipeFds[1]);
+    std::string got;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    bool hung = false;
+    for (;;) {
+        pollfd p{pipeFds[0], POLLIN, 0};
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            until - std::chrono::steady_clock::now());
+        if (left.count() <= 0) {
+            hung = true;
+            break;
+        }
+        if (poll(&p, 1, static_cast<int>(left.count())) <= 0) {
+            continue;
+        }
+        char chunk[4096];
+        const ssize_t n = read(pipeFds[0], chunk, sizeof chunk);
+        if (n <= 0) {
+            break;
+        }
+        got.append(chunk, static_cast<std::size_t>(n));
+    }
+    close(pipeFds[0]);
+    if (hung) {
+        kill(child, SIGKILL);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    if (hung || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        ADD_FAILURE() << (hung ? "the read never ended" : "the read ended with status ")
+                      << (hung ? 0 : status);
+        return std::nullopt;
+    }
+    if (got.empty()) {
+        return std::nullopt;
+    }
+    const auto u32 = [&](std::size_t at) {
+        return static_cast<std::uint32_t>(static_cast<unsigned char>(got[at])) |
+               static_cast<std::uint32_t>(static_cast<unsigned char>(got[at + 1])) << 8 |
+               static_cast<std::uint32_t>(static_cast<unsigned char>(got[at + 2])) << 16 |
+               static_cast<std::uint32_t>(static_cast<unsigned char>(got[at + 3])) << 24;
+    };
+    QImage image(static_cast<int>(u32(0)), static_cast<int>(u32(4)), QImage::Format_RGB32);
+    std::size_t at = 8;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x, at += 4) {
+            image.setPixel(x, y, u32(at));
+        }
+    }
+    return image;
+}
+
+// Run-length codes cut off before their end code, after any whole code: the picture is what the
+// codes up to the cut give, as if the end code stood there. Nothing after the file's last byte is
+// read as more codes.
+TEST(WindowsBitmapCutTest, RunLengthsCutBeforeTheirEndShowWhatCameBefore) {
+    struct Codes {
+        int Bits;
+        std::uint32_t Compression;
+        std::vector<std::string> Whole; // one code each: runs, row ends, absolute runs
+    };
+    const Codes kinds[] = {
+        {8,
+         1,
+         {"\x04\x05", std::string(2, '\0'), std::string("\x00\x03\x01\x02\x03\x00", 6), "\x02\x07",
+          std::string(2, '\0'), "\x03\x09"}},
+        {4,
+         2,
+         {"\x04\x12", std::string(2, '\0'), std::string("\x00\x03\x45\x60", 4), "\x02\x77",
+          std::string(2, '\0'), "\x03\x9a"}},
+    };
+    for (const Codes& kind : kinds) {
+        std::string codes;
+        for (const std::string& code : kind.Whole) {
+            codes += code;
+            Bmp b = Of(4, 4, kind.Bits, codes);
+            b.Compression = kind.Compression;
+            const auto cut = ReadInChild(Bytes(b));
+            b.Pixels += std::string("\x00\x01", 2);
+            const auto ended = ReadInChild(Bytes(b));
+            ASSERT_TRUE(ended.has_value()) << kind.Bits << " bits, " << codes.size() << " bytes";
+            ASSERT_TRUE(cut.has_value()) << kind.Bits << " bits, " << codes.size() << " bytes";
+            EXPECT_EQ(*cut, *ended) << kind.Bits << " bits, " << codes.size() << " bytes";
+        }
+    }
+}
+
+// An EINTR that an earlier call left in errno is no interrupted read: a successful read goes on.
+TEST(WindowsBitmapCutTest, AStaleEintrInErrnoDoesNotStopTheReading) {
+    const std::string bytes = Bytes(Of(5, 3, 24, Ramp(16 * 3)));
+    const QImage expected = QImage::fromData(QByteArray::fromStdString(bytes), "BMP")
+                                .convertToFormat(QImage::Format_RGB32);
+    const auto image = ReadInChild(bytes, EINTR);
+    ASSERT_TRUE(image.has_value());
+    EXPECT_EQ(*image, expected);
 }
 
 } // namespace
