@@ -109,14 +109,20 @@ void TMemo::keyPressEvent(QKeyEvent* event) {
 
 void TMemo::inputMethodEvent(QInputMethodEvent* event) {
     // A commit replaces the selection, or else the range that the input method names around the
-    // cursor. With both, only the selection is counted: the estimate errs towards refusing.
+    // cursor. With both, only the selection is counted: the estimate errs towards refusing. The
+    // range is taken as Qt's own handling takes it, one end after the other: its text cursor
+    // ignores a position outside the text, so such an end replaces nothing, and a range that
+    // reaches past the end is an insertion.
     QTextCursor cursor = textCursor();
     if (!cursor.hasSelection() && event->replacementLength() > 0) {
-        const int last = document()->characterCount() - 1;
-        const int from = std::clamp(cursor.position() + event->replacementStart(), 0, last);
-        cursor.setPosition(from);
-        cursor.setPosition(std::clamp(from + event->replacementLength(), 0, last),
-                           QTextCursor::KeepAnchor);
+        const int length = document()->characterCount();
+        const auto moveTo = [&cursor, length](int position, QTextCursor::MoveMode mode) {
+            if (position >= 0 && position < length) {
+                cursor.setPosition(position, mode);
+            }
+        };
+        moveTo(cursor.position() + event->replacementStart(), QTextCursor::MoveAnchor);
+        moveTo(cursor.position() + event->replacementLength(), QTextCursor::KeepAnchor);
     }
     if (Takes(event->commitString(), cursor.selectedText())) {
         QPlainTextEdit::inputMethodEvent(event);

@@ -604,6 +604,11 @@ private slots:
             << "drop" << 100 << 0 << QStringLiteral("中") << false;
         QTest::newRow("committed, at") << "commit" << 32756 << 0 << ej << true;
         QTest::newRow("committed, one over") << "commit" << 32757 << 0 << ej << false;
+        // From one before the end of a full box, over a range that the input method names past
+        // the end: Qt's text cursor ignores a position outside the text, so nothing is replaced
+        // and the commit is an insertion, which the full box refuses.
+        QTest::newRow("committed over a range past the end, full")
+            << "commit past the end" << 32758 << 0 << QStringLiteral("a") << false;
         // A no-break space is a character like any other (0xA0 in Windows-1251).
         QTest::newRow("typed no-break space, at") << "type" << 32757 << 0 << nbsp << true;
         QTest::newRow("typed no-break space, one over") << "type" << 32758 << 0 << nbsp << false;
@@ -666,6 +671,11 @@ private slots:
                                       Qt::LeftButton, Qt::NoModifier);
                 QApplication::sendEvent(memo->viewport(), &enter);
                 QApplication::sendEvent(memo->viewport(), &drop);
+            } else if (how == "commit past the end") {
+                memo->moveCursor(QTextCursor::Left);
+                QInputMethodEvent commit;
+                commit.setCommitString(input, 0, 5);
+                QApplication::sendEvent(memo, &commit);
             } else {
                 QInputMethodEvent commit;
                 commit.setCommitString(input);
