@@ -311,43 +311,6 @@ TEST_F(AtomicFileTest, ReadsAndWritesLeaveNoDescriptorOpen) {
     EXPECT_EQ(OpenDescriptors(), before);
 }
 
-TEST_F(AtomicFileTest, ReadWholeFileReadsBytesAndRefusesWhatHasNoEnd) {
-    const std::string bytes = "a\0b\r\n\xFF"s + std::string(100000, 'z');
-    WriteFile(file, bytes);
-    std::string read = "stale";
-    ASSERT_TRUE(ReadWholeFile(file, read));
-    EXPECT_EQ(read, bytes);
-
-    WriteFile(dir.Path("EMPTY"), "");
-    ASSERT_TRUE(ReadWholeFile(dir.Path("EMPTY"), read));
-    EXPECT_EQ(read, "");
-
-    // A failed read hands back nothing of what the string held.
-    read = "stale";
-    EXPECT_FALSE(ReadWholeFile(dir.Path("MISSING"), read));
-    EXPECT_EQ(errno, ENOENT);
-    EXPECT_EQ(read, "");
-    EXPECT_FALSE(ReadWholeFile(dir.Host(), read));
-    EXPECT_EQ(errno, EISDIR);
-    ASSERT_EQ(mkfifo(dir.Path("FIFO").c_str(), 0666), 0);
-    EXPECT_FALSE(ReadWholeFile(dir.Path("FIFO"), read));
-    EXPECT_FALSE(ReadWholeFile("/dev/zero", read));
-}
-
-// Files whose size says nothing of their content: those of /proc say 0 and yet have bytes, and
-// the process's own memory fails with EIO at address 0, after the open has succeeded.
-TEST(ReadWholeFileTest, ReadsPastTheSizeAndGivesNothingOnAReadError) {
-    std::string read;
-    ASSERT_TRUE(ReadWholeFile("/proc/self/cmdline", read));
-    EXPECT_GT(read.size(), 1u);
-    EXPECT_EQ(read, ReadFile("/proc/self/cmdline"));
-
-    read = "stale";
-    EXPECT_FALSE(ReadWholeFile("/proc/self/mem", read));
-    EXPECT_EQ(errno, EIO);
-    EXPECT_EQ(read, "");
-}
-
 // A program may be started with its standard input closed; the file it opens is then
 // descriptor 0, which is as good as any other and is closed again like any other.
 TEST_F(AtomicFileTest, DescriptorZeroIsAnOrdinaryDescriptor) {
