@@ -100,14 +100,25 @@ QIcon BuiltInGlyph(const char* name) {
 }
 
 QIcon BuiltInAppIcon() {
-    QIcon icon;
-    const QStringList names = QDir(QStringLiteral(":/assets/raw"))
-                                  .entryList({QStringLiteral("AppIcon*.raw")}, QDir::Files);
-    for (const QString& name : names) {
-        const QImage image = BuiltInImage(name.chopped(4).toLatin1().constData());
-        if (!image.isNull()) {
-            icon.addPixmap(QPixmap::fromImage(image));
+    // Made once: the application and its main window hold the same icon, and a second set of
+    // pixmaps of every size would be memory that the first frame pays for twice.
+    static const QIcon icon = [] {
+        QIcon sizes;
+        // Picked by hand rather than by a name filter: QDir matches filters with regular
+        // expressions, which would load and compile PCRE before the first frame for this alone.
+        const QStringList names =
+            QDir(QStringLiteral(":/assets/raw")).entryList(QDir::Files, QDir::Name);
+        for (const QString& name : names) {
+            if (!name.startsWith(QLatin1String("AppIcon")) ||
+                !name.endsWith(QLatin1String(".raw"))) {
+                continue;
+            }
+            const QImage image = BuiltInImage(name.chopped(4).toLatin1().constData());
+            if (!image.isNull()) {
+                sizes.addPixmap(QPixmap::fromImage(image));
+            }
         }
-    }
+        return sizes;
+    }();
     return icon;
 }
