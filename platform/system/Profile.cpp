@@ -279,10 +279,9 @@ LastFileRead& LastRead() {
     return last;
 }
 
-} // namespace
-
-std::string ProfileRead(std::string_view file, std::string_view section, std::string_view key,
-                        std::string_view defaultValue) {
+// The entry of a key as a read finds it: the first of its name in the first section of its name.
+std::optional<Line> FindEntry(std::string_view file, std::string_view section,
+                              std::string_view key) {
     section = Trim(section);
     key = Trim(key);
     LineScanner scanner(file);
@@ -291,12 +290,22 @@ std::string ProfileRead(std::string_view file, std::string_view section, std::st
     while (scanner.Next(line, inSection)) {
         if (line.Kind == LineKind::Section) {
             if (inSection) {
-                break;
+                return std::nullopt;
             }
             inSection = SameName(line.Name, section);
         } else if (inSection && line.Kind == LineKind::Entry && SameName(line.Name, key)) {
-            return std::string(Unquote(line.Value));
+            return line;
         }
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+std::string ProfileRead(std::string_view file, std::string_view section, std::string_view key,
+                        std::string_view defaultValue) {
+    if (const auto line = FindEntry(file, section, key)) {
+        return std::string(Unquote(line->Value));
     }
     // Windows cuts trailing blanks off the default, so a default is never handed out padded.
     return std::string(TrimTrailing(defaultValue));
@@ -362,23 +371,10 @@ std::string ProfileWrite(std::string_view file, std::string_view section, std::s
 
 bool ProfileHolds(std::string_view file, std::string_view section, std::string_view key,
                   std::string_view value) {
-    section = Trim(section);
-    key = Trim(key);
-    LineScanner scanner(file);
-    Line line;
-    bool inSection = false;
-    while (scanner.Next(line, inSection)) {
-        if (line.Kind == LineKind::Section) {
-            if (inSection) {
-                return false;
-            }
-            inSection = SameName(line.Name, section);
-        } else if (inSection && line.Kind == LineKind::Entry && SameName(line.Name, key)) {
-            // As ProfileWrite writes the key's line anew.
-            return file.substr(line.Begin, line.Next - line.Begin) == EntryLine(line.Name, value);
-        }
-    }
-    return false;
+    // As ProfileWrite writes the key's line anew.
+    const auto line = FindEntry(file, section, key);
+    return line &&
+           file.substr(line->Begin, line->Next - line->Begin) == EntryLine(line->Name, value);
 }
 
 int GetPrivateProfileString(const char* section, const char* key, const char* defaultValue,
