@@ -68,15 +68,6 @@ bool MayChange(int fd, const struct stat& st) {
     return (st.st_mode & write) != 0 && (!directory || (st.st_mode & search) != 0);
 }
 
-struct Closer {
-    int Fd;
-    ~Closer() {
-        if (Fd >= 0) {
-            close(Fd);
-        }
-    }
-};
-
 // The checked entry opened for reading, or nothing: a file that may be written but not read, or
 // a name that no longer holds the inode that was checked.
 UniqueFd OpenForReading(const Resolved& file) {
@@ -92,19 +83,9 @@ UniqueFd OpenForReading(const Resolved& file) {
 // Whether the file behind fd holds exactly these bytes; read up to one byte beyond them.
 bool HoldsExactly(int fd, std::string_view bytes) {
     std::string current(bytes.size() + 1, '\0');
-    std::size_t filled = 0;
-    while (filled < current.size()) {
-        const ssize_t n =
-            pread(fd, current.data() + filled, current.size() - filled, static_cast<off_t>(filled));
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n <= 0) {
-            break;
-        }
-        filled += static_cast<std::size_t>(n);
-    }
-    return filled == bytes.size() && std::string_view(current).substr(0, filled) == bytes;
+    const ssize_t filled = ReadAt(fd, current.data(), current.size(), 0);
+    return filled == static_cast<ssize_t>(bytes.size()) &&
+           std::string_view(current).substr(0, bytes.size()) == bytes;
 }
 
 // Extended attributes go with the content: ACLs, and labels that other programs keep on the

@@ -9,6 +9,8 @@
 #include <sys/types.h>
 #include <unistd.h>
 
+#include "FileDescriptors.h"
+
 namespace {
 
 // The MZ header's field that points at the new-style header behind the DOS part.
@@ -20,25 +22,6 @@ constexpr std::size_t CoffHeaderSize = 20;
 constexpr std::size_t PeHeadSize = PeSignatureSize + CoffHeaderSize + 2;
 constexpr std::uint16_t Pe32Magic = 0x10b;
 constexpr std::uint16_t Pe32PlusMagic = 0x20b;
-
-// As many bytes as the file holds at offset, up to size; -1 with errno on a read error.
-ssize_t ReadAt(int fd, unsigned char* into, std::size_t size, off_t offset) {
-    std::size_t got = 0;
-    while (got < size) {
-        const ssize_t n = pread(fd, into + got, size - got, offset + static_cast<off_t>(got));
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n < 0) {
-            return -1;
-        }
-        if (n == 0) {
-            break;
-        }
-        got += static_cast<std::size_t>(n);
-    }
-    return static_cast<ssize_t>(got);
-}
 
 std::uint32_t Little32(const unsigned char* p) {
     return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |

@@ -54,6 +54,10 @@ bool Resolve(const std::string& path, Resolved& out, bool makeDirectories = fals
 // errno set.
 int CreateTemporary(int dirFd, const std::string& prefix, std::string& name);
 
+// Reads as many bytes as the file holds at offset, up to size, as many calls as it takes: the
+// count, which is short only at the file's end, or -1 with errno set when a read fails.
+ssize_t ReadAt(int fd, void* into, std::size_t size, off_t offset);
+
 // Writes all the bytes, as many calls as it takes; false with errno set when one fails.
 bool WriteAll(int fd, std::string_view bytes);
 

@@ -116,16 +116,8 @@ std::optional<std::string> ReadEntry(int dirFd, const std::string& name,
         return std::nullopt;
     }
     std::string bytes(static_cast<std::size_t>(s.st_size), '\0');
-    std::size_t filled = 0;
-    while (filled < bytes.size()) {
-        const ssize_t n = read(fd.Get(), bytes.data() + filled, bytes.size() - filled);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n <= 0) {
-            return std::nullopt;
-        }
-        filled += static_cast<std::size_t>(n);
+    if (ReadAt(fd.Get(), bytes.data(), bytes.size(), 0) != static_cast<ssize_t>(bytes.size())) {
+        return std::nullopt;
     }
     return bytes;
 }

@@ -9,18 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace {
-
-struct Closer {
-    int Fd;
-    ~Closer() {
-        if (Fd >= 0) {
-            close(Fd);
-        }
-    }
-};
-
-} // namespace
+#include "FileDescriptors.h"
 
 int OpenRegularFile(const std::string& hostPath) {
     const int fd = open(hostPath.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
@@ -43,7 +32,7 @@ bool ReadWholeFile(const std::string& hostPath, std::string& bytes, std::size_t 
     if (fd < 0) {
         return false;
     }
-    const Closer closer{fd};
+    const UniqueFd closer(fd);
     struct stat st {};
     if (fstat(fd, &st) != 0) {
         return false;

@@ -12,6 +12,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "FileDescriptors.h"
+
 namespace {
 
 constexpr unsigned char ElfClass32 = 1;
@@ -32,18 +34,13 @@ bool IsThirtyTwoBitLoader(const std::string& path) {
     if (!IsExecutableFile(path)) {
         return false;
     }
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
+    const UniqueFd fd(open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (fd.Get() < 0) {
         return false;
     }
     // e_ident (16 bytes: magic, class, data order, ...), e_type, e_machine.
     unsigned char head[20] = {};
-    ssize_t got = 0;
-    do {
-        got = pread(fd, head, sizeof head, 0);
-    } while (got < 0 && errno == EINTR);
-    close(fd);
-    if (got != static_cast<ssize_t>(sizeof head)) {
+    if (ReadAt(fd.Get(), head, sizeof head, 0) != static_cast<ssize_t>(sizeof head)) {
         return false;
     }
     const std::string_view magic(reinterpret_cast<const char*>(head), 4);
