@@ -436,6 +436,20 @@ class Workspace:
 FAILED_LINE = re.compile(r"^\s*\d+ - (\S+)(?: .*)? \(([^()]*)\)\s*$")
 
 
+def failed_tests(text):
+    """The tests that ctest's closing list names as failed, each with its reason."""
+    failed = []
+    listing = False
+    for line in text.splitlines():
+        if line.startswith("The following tests"):
+            listing = line.startswith("The following tests FAILED")
+            continue
+        match = FAILED_LINE.match(line)
+        if listing and match:
+            failed.append((match.group(1), match.group(2)))
+    return failed
+
+
 @dataclasses.dataclass
 class Outcome:
     failed: bool  # some test failed or the run outlasted its limit
@@ -471,15 +485,7 @@ class Selection:
                      str(self.ws.jobs)], 3600, env=self.ws.environment(), output=log)
                 log.seek(0)
                 text = log.read()
-            failing = []
-            listing = False
-            for line in text.splitlines():
-                if line.startswith("The following tests"):
-                    listing = line.startswith("The following tests FAILED")
-                    continue
-                match = FAILED_LINE.match(line)
-                if listing and match:
-                    failing.append(match.group(1))
+            failing = [name for name, _ in failed_tests(text)]
             if not failing:
                 return
             self.excluded += failing
@@ -514,15 +520,7 @@ class Selection:
             print(text)
         if code is None:
             return Outcome(True, True, ("(the whole run, timeout)",))
-        failed = []
-        listing = False
-        for line in text.splitlines():
-            if line.startswith("The following tests"):
-                listing = line.startswith("The following tests FAILED")
-                continue
-            match = FAILED_LINE.match(line)
-            if listing and match:
-                failed.append(f"{match.group(1)} ({match.group(2)})")
+        failed = [f"{name} ({reason})" for name, reason in failed_tests(text)]
         timeout_seen = any(t.endswith("(Timeout)") for t in failed)
         if code == 0:
             return Outcome(False)
