@@ -69,17 +69,39 @@ std::string PathOf(int fd) {
     return path;
 }
 
+// Whether the directory behind fd and every one above it, up to the root, hold their entries
+// where no other user may move them: each belongs to the running user or to root, and one that
+// others may write is sticky. The program reaches its directory by name after this check, so a
+// directory anywhere on the way that another user could rename would let them put theirs there.
+bool SafeWayUp(int fd) {
+    const uid_t me = geteuid();
+    UniqueFd current(fcntl(fd, F_DUPFD_CLOEXEC, 0));
+    for (;;) {
+        struct stat st {};
+        if (current.Get() < 0 || fstat(current.Get(), &st) != 0 ||
+            (st.st_uid != me && st.st_uid != 0) ||
+            ((st.st_mode & (S_IWGRP | S_IWOTH)) != 0 && (st.st_mode & S_ISVTX) == 0)) {
+            return false;
+        }
+        UniqueFd up(openat(current.Get(), "..", O_PATH | O_DIRECTORY | O_CLOEXEC));
+        struct stat above {};
+        if (up.Get() < 0 || fstat(up.Get(), &above) != 0) {
+            return false;
+        }
+        if (SameInode(st, above)) {
+            return true;
+        }
+        current = std::move(up);
+    }
+}
+
 // A program directory holds what the program runs from its menu and what it writes: one that
 // another user owns or may write, or that sits where another user may rename it away and put
 // theirs in its place, would let that user choose what runs, with the rights of whoever starts it.
 void CheckPrivate(int parentFd, int dirFd, const std::string& shown) {
-    struct stat parent {};
     struct stat dir {};
-    const uid_t me = geteuid();
-    if (fstat(parentFd, &parent) != 0 || fstat(dirFd, &dir) != 0 || !S_ISDIR(dir.st_mode) ||
-        dir.st_uid != me || (dir.st_mode & (S_IWGRP | S_IWOTH)) != 0 ||
-        (parent.st_uid != me && parent.st_uid != 0) ||
-        ((parent.st_mode & (S_IWGRP | S_IWOTH)) != 0 && (parent.st_mode & S_ISVTX) == 0)) {
+    if (fstat(dirFd, &dir) != 0 || !S_ISDIR(dir.st_mode) || dir.st_uid != geteuid() ||
+        (dir.st_mode & (S_IWGRP | S_IWOTH)) != 0 || !SafeWayUp(parentFd)) {
         Refuse("Каталог программы принадлежит другому пользователю или открыт для записи другим: ",
                shown);
     }

@@ -123,6 +123,8 @@ TEST_F(PerUserTest, ADirectoryOthersMayWriteIsRefusedAndLeftAlone) {
     fs::create_directory(named);
     const std::string open = root.Path("open");
     fs::create_directories(open + "/lorvane");
+    const std::string far = root.Path("far");
+    fs::create_directories(far + "/data/lorvane");
     const std::string refused =
         "Каталог программы принадлежит другому пользователю или открыт для записи другим: ";
     const struct {
@@ -137,6 +139,9 @@ TEST_F(PerUserTest, ADirectoryOthersMayWriteIsRefusedAndLeftAlone) {
         {"Named", named, 0757, [&] { ProgramDirectoryFrom(named.c_str()); }, named},
         // Its parent lets others rename it away and put theirs in its place.
         {"ParentOpenToAll", open, 0777, [&] { Make(open.c_str()); }, open + "/lorvane"},
+        // So does any directory further up: the program reaches its directory by name.
+        {"GrandparentOpenToAll", far, 0777, [&] { Make((far + "/data").c_str()); },
+         far + "/data/lorvane"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
