@@ -140,6 +140,14 @@ TApplication::~TApplication() {
         // A box shown after the object has gone had no title to show.
         SetApplicationTitle(ShortString());
     }
+    // Qt 6.4's Wayland teardown waits for its event thread, which a loaded machine can leave
+    // waiting for a read that never comes: the window has gone, but the process, and with it the
+    // instance lock, would stay, and every later start would end at once. Everything of ours has
+    // been written and closed by now, and a compositor frees what a client leaves at its end.
+    if (loopCode_ && QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) {
+        std::fflush(nullptr);
+        std::_Exit(*loopCode_);
+    }
 }
 
 void TApplication::SetTitle(const ShortString& title) {
@@ -158,7 +166,7 @@ void TApplication::Run() {
     if (QWidget* main = MainForm()) {
         main->show();
     }
-    QApplication::exec();
+    loopCode_ = QApplication::exec();
 }
 
 void TApplication::ProcessMessages() {

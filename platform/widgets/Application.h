@@ -55,6 +55,8 @@ private:
 
     std::unique_ptr<QApplication> qt_;
     std::vector<std::unique_ptr<QWidget>> forms_;
+    // The message loop's code, once it has run and ended.
+    std::optional<int> loopCode_;
 };
 
 extern TApplication* Application;

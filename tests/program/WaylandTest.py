@@ -16,7 +16,6 @@ import shutil
 import socket
 import subprocess
 import sys
-import time
 
 sys.dont_write_bytecode = True  # nothing of the run lands in the source tree
 
@@ -183,20 +182,14 @@ def polite_close(world):
     x, y = button
     # Without a window manager weston's own window lies at the corner of the X screen, so its
     # output's coordinates are the screen's.
-    # Weston's X11 back end moves its pointer by the X pointer's motion, not to its place: a
-    # sweep from the far corner to the near one puts it at the corner, whatever it was, and
-    # from there the motion onto the button puts it there.
-    # On a loaded machine weston may fold motions together and miss the corner; the sweep is
-    # tried again, slower, until the click lands.
-    code = None
-    for pause in (0.2, 0.5, 1.0):
-        for step in ((OUTPUT[0] - 1, OUTPUT[1] - 1), (0, 0), (x, y)):
-            world.xdotool("mousemove", "--sync", str(step[0]), str(step[1]))
-            time.sleep(pause)
-        world.xdotool("click", "1")
-        code = program.wait(STEP_TIMEOUT / 2)
-        if code is not None:
-            break
+    # Weston's X11 back end moves its pointer by the X pointer's motion since the last motion it
+    # saw, so where it ends depends on every motion before; but where the X pointer enters its
+    # window, it puts its pointer at that place. So the pointer leaves the window and comes back
+    # in on the button.
+    world.xdotool("mousemove", "--sync", str(OUTPUT[0] + 10), str(OUTPUT[1] + 10))
+    world.xdotool("mousemove", "--sync", str(x), str(y))
+    world.xdotool("click", "1")
+    code = program.wait(STEP_TIMEOUT)
     check(code == 0, f"the program ended with {code} after its close button\n{program.log()}")
 
 
