@@ -13,7 +13,7 @@
 #include "ScreenText.h"
 #include "Texts.h"
 
-TAboutBox* AboutBox = nullptr;
+FormReference<TAboutBox> AboutBox;
 
 TAboutBox::TAboutBox() {
     // The old System face had a bold weight only, so its regular and bold texts were the same

@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "Application.h"
 #include "Forms.h"
 #include "ui_About.h"
 
@@ -12,4 +13,5 @@ public:
     TAboutBox();
 };
 
-extern TAboutBox* AboutBox;
+// Made at its first use.
+extern FormReference<TAboutBox> AboutBox;

@@ -15,7 +15,7 @@
 #include "SharedState.h"
 #include "TextRoutines.h"
 
-TDlgSetINI* DlgSetINI = nullptr;
+FormReference<TDlgSetINI> DlgSetINI;
 
 TDlgSetINI::TDlgSetINI() {
     // The form description cannot hold pixel heights; all four controls take the form's font,

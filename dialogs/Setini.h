@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "Application.h"
 #include "Forms.h"
 #include "ui_Setini.h"
 
@@ -12,7 +13,8 @@ public:
     TDlgSetINI();
 };
 
-extern TDlgSetINI* DlgSetINI;
+// Made at its first use.
+extern FormReference<TDlgSetINI> DlgSetINI;
 
 // Shows the dialog modally for ExeDir + SettingsFileName, the file's current content in the box.
 // True when the user closed it with OK and the text was written back; false when it was closed

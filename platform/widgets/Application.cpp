@@ -135,6 +135,9 @@ TApplication::~TApplication() {
     while (!forms_.empty()) {
         forms_.pop_back();
     }
+    for (const auto& forget : forget_) {
+        forget();
+    }
     if (Application == this) {
         Application = nullptr;
         // A box shown after the object has gone had no title to show.

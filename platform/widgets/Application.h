@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QWidget>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -12,6 +13,34 @@
 #include "ShortString.h"
 
 class QApplication;
+class TApplication;
+
+// A form that the application makes at its first use instead of at its start: a dialog that no
+// command has opened yet costs neither its fonts nor its memory before the main window shows.
+// Used as the form's pointer; assigning a form (or nothing) sets it directly.
+template <typename Form> class FormReference {
+public:
+    FormReference& operator=(Form* form) {
+        form_ = form;
+        make_ = nullptr;
+        return *this;
+    }
+    Form* operator->() { return Get(); }
+    operator Form*() { return Get(); }
+    Form* Get() {
+        if (form_ == nullptr && make_) {
+            const auto make = std::move(make_);
+            make_ = nullptr;
+            make();
+        }
+        return form_;
+    }
+
+private:
+    friend class TApplication;
+    Form* form_ = nullptr;
+    std::function<void()> make_;
+};
 
 // The component library's application object: it owns the windows it creates, the first of
 // them being the main window, runs the message loop and ends it when the main window closes.
@@ -37,6 +66,17 @@ public:
         }
     }
 
+    // The form is made, hidden, when the reference is first used, and adopted as above.
+    template <typename Form> void CreateForm(FormReference<Form>& reference) {
+        reference.make_ = [this, &reference] {
+            auto form = std::make_unique<Form>();
+            reference.form_ = form.get();
+            Adopt(std::move(form));
+        };
+        // A reference outlives the application object; it must not make a form for it then.
+        forget_.push_back([&reference] { reference = nullptr; });
+    }
+
     QWidget* MainForm() const { return forms_.empty() ? nullptr : forms_.front().get(); }
 
     // Shows the main window and dispatches messages until it has closed.
@@ -55,6 +95,7 @@ private:
 
     std::unique_ptr<QApplication> qt_;
     std::vector<std::unique_ptr<QWidget>> forms_;
+    std::vector<std::function<void()>> forget_;
     // The message loop's code, once it has run and ended.
     std::optional<int> loopCode_;
 };
