@@ -2,11 +2,17 @@
 // SPDX-License-Identifier: MIT
 #include "BuiltInImage.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QDir>
+#include <QIconEngine>
+#include <QPainter>
 #include <QPixmap>
 #include <QResource>
+#include <QStyle>
+#include <QStyleOption>
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <map>
 #include <string>
 
@@ -99,26 +105,100 @@ QIcon BuiltInGlyph(const char* name) {
     return icon;
 }
 
-QIcon BuiltInAppIcon() {
-    // Made once: the application and its main window hold the same icon, and a second set of
-    // pixmaps of every size would be memory that the first frame pays for twice.
-    static const QIcon icon = [] {
-        QIcon sizes;
+namespace {
+
+// The program's icon, each pixmap made when its size is asked for and not kept: a platform that
+// shows no window icon (Wayland, offscreen) never pays for them, and X11 only while it copies
+// them into the window's property. Holding the eight sizes as pixmaps would add their pixels to
+// the start's peak memory a second time, beside the stored ones.
+class AppIconEngine final : public QIconEngine {
+public:
+    AppIconEngine() {
         // Picked by hand rather than by a name filter: QDir matches filters with regular
         // expressions, which would load and compile PCRE before the first frame for this alone.
         const QStringList names =
             QDir(QStringLiteral(":/assets/raw")).entryList(QDir::Files, QDir::Name);
         for (const QString& name : names) {
-            if (!name.startsWith(QLatin1String("AppIcon")) ||
-                !name.endsWith(QLatin1String(".raw"))) {
-                continue;
-            }
-            const QImage image = BuiltInImage(name.chopped(4).toLatin1().constData());
-            if (!image.isNull()) {
-                sizes.addPixmap(QPixmap::fromImage(image));
+            if (name.startsWith(QLatin1String("AppIcon")) && name.endsWith(QLatin1String(".raw"))) {
+                const QImage image = BuiltInImage(name.chopped(4).toLatin1().constData());
+                if (!image.isNull()) {
+                    sizes_.emplace(image.width(), name.chopped(4).toLatin1());
+                }
             }
         }
+    }
+
+    QList<QSize> availableSizes(QIcon::Mode /*mode*/, QIcon::State /*state*/) override {
+        QList<QSize> sizes;
+        for (const auto& [side, name] : sizes_) {
+            sizes.append(QSize(side, side));
+        }
         return sizes;
-    }();
+    }
+
+    QSize actualSize(const QSize& size, QIcon::Mode /*mode*/, QIcon::State /*state*/) override {
+        const auto stored = Nearest(size);
+        if (stored == sizes_.end()) {
+            return {};
+        }
+        // Every stored size is square.
+        const int side = std::min({stored->first, size.width(), size.height()});
+        return {side, side};
+    }
+
+    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State /*state*/) override {
+        const auto stored = Nearest(size);
+        if (stored == sizes_.end()) {
+            return {};
+        }
+        QImage image = BuiltInImage(stored->second.constData());
+        if (image.width() > size.width() || image.height() > size.height()) {
+            image = image.scaled(size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        }
+        QPixmap pixmap = QPixmap::fromImage(image);
+        if (mode != QIcon::Normal && QApplication::instance() != nullptr) {
+            QStyleOption option;
+            option.palette = QGuiApplication::palette();
+            const QPixmap styled =
+                QApplication::style()->generatedIconPixmap(mode, pixmap, &option);
+            if (!styled.isNull()) {
+                return styled;
+            }
+        }
+        return pixmap;
+    }
+
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode,
+               QIcon::State state) override {
+        const qreal ratio =
+            painter->device() != nullptr ? painter->device()->devicePixelRatio() : 1;
+        QPixmap shown = pixmap(rect.size() * ratio, mode, state);
+        shown.setDevicePixelRatio(ratio);
+        QRect target(QPoint(), (QSizeF(shown.size()) / ratio).toSize());
+        target.moveCenter(rect.center());
+        painter->drawPixmap(target, shown);
+    }
+
+    QIconEngine* clone() const override { return new AppIconEngine(*this); }
+    QString key() const override { return QStringLiteral("LorvaneAppIconEngine"); }
+
+private:
+    // The smallest stored size that fills the size asked for, or the largest there is.
+    std::map<int, QByteArray>::const_iterator Nearest(const QSize& size) const {
+        const auto fills = sizes_.lower_bound(std::max(size.width(), size.height()));
+        if (fills != sizes_.end() || sizes_.empty()) {
+            return fills;
+        }
+        return std::prev(sizes_.end());
+    }
+
+    std::map<int, QByteArray> sizes_;
+};
+
+} // namespace
+
+QIcon BuiltInAppIcon() {
+    // The application and its main window hold the same icon.
+    static const QIcon icon(new AppIconEngine);
     return icon;
 }
