@@ -102,11 +102,17 @@ private:
     std::size_t at_ = 0;
 };
 
-// One row's bytes through a small window, for rows that may be far wider than what is shown.
+// One row's bytes through a small window, for rows that may be far wider than what is shown. The
+// window is kept from row to row, unfilled: only what a read puts in it is looked at.
 class RowWindow {
 public:
-    RowWindow(const FileBytes& file, std::uint64_t rowOffset, std::uint64_t rowBytes)
-        : file_(file), row_(rowOffset), rowBytes_(rowBytes) {}
+    RowWindow(const FileBytes& file, std::uint64_t rowBytes) : file_(file), rowBytes_(rowBytes) {}
+
+    void MoveTo(std::uint64_t rowOffset) {
+        row_ = rowOffset;
+        start_ = 0;
+        filled_ = 0;
+    }
 
     std::uint8_t At(std::uint64_t index) {
         if (index < start_ || index >= start_ + filled_) {
@@ -121,11 +127,22 @@ public:
         return buffer_[index - start_];
     }
 
+    // The count bytes from index on, where the row has them all; otherwise null.
+    const std::uint8_t* Span(std::uint64_t index, std::size_t count) {
+        if (index < start_ || index + count > start_ + filled_) {
+            At(index);
+            if (index + count > start_ + filled_) {
+                return nullptr;
+            }
+        }
+        return buffer_.data() + (index - start_);
+    }
+
 private:
     const FileBytes& file_;
-    std::uint64_t row_;
     std::uint64_t rowBytes_;
-    std::array<std::uint8_t, 16384> buffer_{};
+    std::uint64_t row_ = 0;
+    std::array<std::uint8_t, 16384> buffer_;
     std::uint64_t start_ = 0;
     std::size_t filled_ = 0;
 };
@@ -237,13 +254,15 @@ private:
     }
 
     void DecodeRows() {
+        FindShownColumns();
+        RowWindow row(file_, rowBytes_);
         for (std::uint64_t y = 0; y < rows_.Shown; ++y) {
             const std::uint64_t sourceRow = rows_.SourceOf(y);
             const std::uint64_t fileRow = h_.TopDown ? sourceRow : h_.Height - 1 - sourceRow;
-            RowWindow row(file_, h_.DataOffset + fileRow * rowBytes_, rowBytes_);
+            row.MoveTo(h_.DataOffset + fileRow * rowBytes_);
             auto* out = reinterpret_cast<QRgb*>(image_.scanLine(static_cast<int>(y)));
-            for (std::uint64_t x = 0; x < columns_.Shown; ++x) {
-                const std::uint64_t sx = columns_.SourceOf(x);
+            for (std::size_t x = 0; x < columnSource_.size(); ++x) {
+                const std::uint64_t sx = columnSource_[x];
                 if (h_.Bits < 8) {
                     const std::uint64_t bit = sx * static_cast<std::uint64_t>(h_.Bits);
                     const std::uint8_t byte = row.At(bit / 8);
@@ -253,14 +272,27 @@ private:
                     out[x] = Colour(row.At(sx));
                 } else {
                     const int bytes = h_.Bits / 8;
+                    const std::uint64_t at = sx * static_cast<std::uint64_t>(bytes);
+                    if (const std::uint8_t* whole = row.Span(at, static_cast<std::size_t>(bytes))) {
+                        out[x] = Direct(Le(whole, bytes));
+                        continue;
+                    }
+                    // A pixel cut by the window's end, or by the end of a truncated file.
                     std::array<std::uint8_t, 4> p{};
                     for (int i = 0; i < bytes; ++i) {
-                        p[static_cast<std::size_t>(i)] = row.At(
-                            sx * static_cast<std::uint64_t>(bytes) + static_cast<unsigned>(i));
+                        p[static_cast<std::size_t>(i)] = row.At(at + static_cast<unsigned>(i));
                     }
                     out[x] = Direct(Le(p.data(), bytes));
                 }
             }
+        }
+    }
+
+    // The source column of each shown column, found once for all rows.
+    void FindShownColumns() {
+        columnSource_.reserve(columns_.Shown);
+        for (std::uint64_t c = 0; c < columns_.Shown; ++c) {
+            columnSource_.push_back(columns_.SourceOf(c));
         }
     }
 
@@ -321,9 +353,7 @@ private:
         std::uint8_t count = 0;
         std::array<std::uint8_t, 255> given{};
         RunCursor at;
-        for (std::uint64_t c = 0; c < columns_.Shown; ++c) {
-            columnSource_.push_back(columns_.SourceOf(c));
-        }
+        FindShownColumns();
         for (std::uint64_t r = 0; r < rows_.Shown; ++r) {
             rowPlan_.emplace_back(ShownRowOf(rows_.SourceOf(r)), r);
         }

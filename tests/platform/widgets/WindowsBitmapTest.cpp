@@ -380,6 +380,27 @@ TEST(WindowsBitmapSamplingTest, TakesTheNearestSourcePixel) {
     }
 }
 
+// Rows are read through a window of 16 KB: a row of 16388 bytes has a pixel across its end, and
+// every pixel of it is still the one Qt reads.
+TEST(WindowsBitmapSamplingTest, ARowWiderThanTheReadWindowIsReadWhole) {
+    TempDir dir;
+    const std::string bytes = Bytes(Of(5462, 2, 24, Ramp(16388 * 2, 7)));
+    const QImage qt = QImage::fromData(QByteArray::fromStdString(bytes), "BMP")
+                          .convertToFormat(QImage::Format_RGB32);
+    ASSERT_FALSE(qt.isNull());
+    WriteFile(dir.Path("wide.bmp"), bytes);
+    const int fd = open(dir.Path("wide.bmp").c_str(), O_RDONLY | O_CLOEXEC);
+    const auto ours = ReadWindowsBitmap(fd, QSize(6000, 2));
+    close(fd);
+    ASSERT_TRUE(ours.has_value());
+    ASSERT_EQ(ours->size(), qt.size());
+    for (int y = 0; y < 2; ++y) {
+        for (int x = 0; x < qt.width(); ++x) {
+            ASSERT_EQ(ours->pixel(x, y), qt.pixel(x, y)) << "at " << x << ", " << y;
+        }
+    }
+}
+
 // The bound: a file or a pixel array beyond MaxBitmapBytes is no picture, and one just within
 // it is; the sparse files cost no disk.
 TEST(WindowsBitmapBoundTest, RefusesWhatIsLargerThanTheBound) {
