@@ -87,6 +87,26 @@ public:
         at_ = filled_ = 0;
     }
 
+    // At least count bytes from the next one on, read ahead where the buffer has fewer; null
+    // where the file ends first. Nothing is taken until Take.
+    const std::uint8_t* Peek(std::size_t count) {
+        if (filled_ - at_ < count) {
+            const std::size_t kept = filled_ - at_;
+            std::memmove(buffer_.data(), buffer_.data() + at_, kept);
+            const std::size_t got =
+                file_.ReadAt(next_, buffer_.data() + kept, buffer_.size() - kept);
+            next_ += got;
+            at_ = 0;
+            filled_ = kept + got;
+            if (filled_ < count) {
+                return nullptr;
+            }
+        }
+        return buffer_.data() + at_;
+    }
+
+    void Take(std::size_t count) { at_ += count; }
+
     // A missing byte reads as 0, as a truncated run ends in nothing.
     std::uint8_t GetOr0() {
         std::uint8_t byte = 0;
@@ -358,7 +378,13 @@ private:
             rowPlan_.emplace_back(ShownRowOf(rows_.SourceOf(r)), r);
         }
         std::sort(rowPlan_.begin(), rowPlan_.end());
-        while (y < h_.Height && in.Get(count)) {
+        while (y < h_.Height) {
+            if (RowOut(at, y) == nullptr) {
+                PassOverHiddenRow(in, x, four);
+            }
+            if (!in.Get(count)) {
+                break;
+            }
             if (count != 0) {
                 const std::uint8_t value = in.GetOr0();
                 const std::uint64_t n = std::min<std::uint64_t>(count, h_.Width - x);
@@ -387,6 +413,9 @@ private:
                 const std::uint64_t bytesRead = four ? (n + 1) / 2 : n;
                 if (RowOut(at, y) == nullptr) {
                     in.Skip(bytesRead);
+                } else if (const std::uint8_t* values = in.Peek(bytesRead)) {
+                    std::memcpy(given.data(), values, bytesRead);
+                    in.Take(bytesRead);
                 } else {
                     for (std::uint64_t i = 0; i < bytesRead; ++i) {
                         given[i] = in.GetOr0();
@@ -404,6 +433,35 @@ private:
                 }
                 x += n;
             }
+        }
+    }
+
+    // The runs of a row that is not shown, passed over where they lie in the buffer: only where
+    // they end matters, and the column they reach, at which longer runs are cut as below. A
+    // picture given pixel by pixel is nearly all such rows. Stops before the first code that ends
+    // the row or the picture, moves, or is cut off by the file's end, which the caller reads.
+    void PassOverHiddenRow(ByteStream& in, std::uint64_t& x, bool four) const {
+        for (;;) {
+            const std::uint8_t* code = in.Peek(2);
+            if (code == nullptr) {
+                return;
+            }
+            if (code[0] != 0) {
+                x += std::min<std::uint64_t>(code[0], h_.Width - x);
+                in.Take(2);
+                continue;
+            }
+            if (code[1] <= 2) {
+                return;
+            }
+            const std::uint64_t n = std::min<std::uint64_t>(code[1], h_.Width - x);
+            const std::uint64_t bytesRead = four ? (n + 1) / 2 : n;
+            const auto length = static_cast<std::size_t>(2 + bytesRead + bytesRead % 2);
+            if (in.Peek(length) == nullptr) {
+                return;
+            }
+            in.Take(length);
+            x += n;
         }
     }
 

@@ -380,6 +380,42 @@ TEST(WindowsBitmapSamplingTest, TakesTheNearestSourcePixel) {
     }
 }
 
+// The rows that are not shown are passed over by their codes alone; where those codes end must
+// be where reading every pixel ends them: runs cut at the row's end, a value run given when the
+// row is already full (it gives nothing), and a move to the next row. Each shown row is the one
+// the full-size decoding gives.
+TEST(WindowsBitmapSamplingTest, RowsNotShownEndWhereTheirCodesEnd) {
+    TempDir dir;
+    std::string codes;
+    for (int y = 0; y < 9; ++y) {
+        if (y == 2) {
+            codes += std::string("\0\2\1\1", 4); // on to the next row, one column in
+            continue;
+        }
+        const char a = static_cast<char>(16 * y + 1);
+        const char b = static_cast<char>(16 * y + 2);
+        codes += std::string{'\5', a, '\3', b}; // eight pixels in a row of six
+        codes += std::string("\0\4\0\0", 4);    // four given where there is no room, row's end
+    }
+    codes += std::string("\0\1", 2);
+    for (const std::uint32_t compression : {1U, 2U}) {
+        Bmp b = Of(6, 9, compression == 1 ? 8 : 4, codes);
+        b.Compression = compression;
+        WriteFile(dir.Path("rle.bmp"), Bytes(b));
+        const int fd = open(dir.Path("rle.bmp").c_str(), O_RDONLY | O_CLOEXEC);
+        const auto full = ReadWindowsBitmap(fd, QSize(6, 9));
+        const auto shown = ReadWindowsBitmap(fd, QSize(6, 3));
+        close(fd);
+        ASSERT_TRUE(full.has_value() && shown.has_value());
+        for (int y = 0; y < 3; ++y) {
+            for (int x = 0; x < 6; ++x) {
+                ASSERT_EQ(shown->pixel(x, y), full->pixel(x, (2 * y + 1) * 9 / 6))
+                    << compression << " at " << x << ", " << y;
+            }
+        }
+    }
+}
+
 // Rows are read through a window of 16 KB: a row of 16388 bytes has a pixel across its end, and
 // every pixel of it is still the one Qt reads.
 TEST(WindowsBitmapSamplingTest, ARowWiderThanTheReadWindowIsReadWhole) {
