@@ -5,12 +5,15 @@
 #include <QImageReader>
 #include <algorithm>
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
 #include <string>
+#include <unistd.h>
+#include <vector>
 
 #include "DosSpelling.h"
 #include "Picture.h"
@@ -129,6 +132,29 @@ void OursRunLengths(benchmark::State& state) {
     }
 }
 
+// What a run-length picture cannot go below: its bytes read from the page cache through a window
+// of the size the decoder reads through, nothing decoded.
+void ReadAlone(benchmark::State& state) {
+    const std::string& host =
+        PictureFile(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)),
+                    static_cast<int>(state.range(2)));
+    std::vector<char> window(65536);
+    for (auto _ : state) {
+        const int fd = open(host.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) {
+            state.SkipWithError("cannot open the picture");
+            return;
+        }
+        off_t at = 0;
+        ssize_t got = 0;
+        while ((got = pread(fd, window.data(), window.size(), at)) > 0) {
+            at += got;
+            benchmark::DoNotOptimize(window.data());
+        }
+        close(fd);
+    }
+}
+
 void QtWholeThenScaled(benchmark::State& state) {
     const std::string& host =
         PictureFile(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
@@ -155,6 +181,7 @@ BENCHMARK(OursRunLengths)
     ->Args({16384, 16384, 8})
     ->Args({15000, 15000, 9})
     ->Unit(benchmark::kMillisecond);
+BENCHMARK(ReadAlone)->Args({15000, 15000, 9})->Unit(benchmark::kMillisecond);
 BENCHMARK(QtWholeThenScaled)
     ->Args({425, 250})
     ->Args({1920, 1080})

@@ -695,13 +695,24 @@ def report_benches(args, only):
                     f"{t[0] / cp[0]:.2f}x [{t[1] / cp[2]:.2f}, {t[2] / cp[1]:.2f}]",
                     f"<= {goal}x", t[0] / cp[0] <= goal)
     if "picture" in only:
-        benches = google_bench(os.path.join(bench_dir, "PictureBench"), "Ours",
-                               ["--benchmark_repetitions=5"])
-        for name, b in sorted(repetitions(benches).items()):
+        benches = google_bench(os.path.join(bench_dir, "PictureBench"), "Ours|ReadAlone",
+                               ["--benchmark_repetitions=5",
+                                "--benchmark_enable_random_interleaving=true"])
+        times = repetitions(benches)
+        for name, b in sorted(times.items()):
+            if name.startswith("ReadAlone"):
+                continue
             m, lo, hi = median_ci(b)
             rle = "RunLengths" in name
+            # A run-length picture beside the reading of its bytes alone, where the bench has it.
+            alone = times.get(name.replace("OursRunLengths", "ReadAlone"))
+            floor, ratio = "-", "-"
+            if rle and alone:
+                a = median_ci(alone)[0]
+                floor = f"its bytes read alone {a:.2f} ms [{min(alone):.2f}, {max(alone):.2f}]"
+                ratio = f"{m / a:.2f}x"
             row(f"day picture load at 425 x 250, {name} (5 repetitions)",
-                f"{m:.2f} ms [{min(b):.2f}, {max(b):.2f}]", "-", "-",
+                f"{m:.2f} ms [{min(b):.2f}, {max(b):.2f}]", floor, ratio,
                 "<= 50 ms" if rle else "(none)", m <= 50 if rle else None)
     say()
 
