@@ -253,11 +253,11 @@ TEST_P(WindowsBitmapTest, DecodesAsQtDid) {
 INSTANTIATE_TEST_SUITE_P(Kinds, WindowsBitmapTest, testing::ValuesIn(Cases()),
                          [](const testing::TestParamInfo<Case>& info) { return info.param.Name; });
 
-std::optional<QImage> Decoded(const Bmp& b) {
+std::optional<QImage> Decoded(const Bmp& b, QSize atMost = QSize(1000, 1000)) {
     TempDir dir;
     WriteFile(dir.Path("fields.bmp"), Bytes(b));
     const int fd = open(dir.Path("fields.bmp").c_str(), O_RDONLY | O_CLOEXEC);
-    auto image = ReadWindowsBitmap(fd, QSize(1000, 1000));
+    auto image = ReadWindowsBitmap(fd, atMost);
     close(fd);
     return image;
 }
@@ -385,7 +385,6 @@ TEST(WindowsBitmapSamplingTest, TakesTheNearestSourcePixel) {
 // row is already full (it gives nothing), and a move to the next row. Each shown row is the one
 // the full-size decoding gives.
 TEST(WindowsBitmapSamplingTest, RowsNotShownEndWhereTheirCodesEnd) {
-    TempDir dir;
     std::string codes;
     for (int y = 0; y < 9; ++y) {
         if (y == 2) {
@@ -401,11 +400,8 @@ TEST(WindowsBitmapSamplingTest, RowsNotShownEndWhereTheirCodesEnd) {
     for (const std::uint32_t compression : {1U, 2U}) {
         Bmp b = Of(6, 9, compression == 1 ? 8 : 4, codes);
         b.Compression = compression;
-        WriteFile(dir.Path("rle.bmp"), Bytes(b));
-        const int fd = open(dir.Path("rle.bmp").c_str(), O_RDONLY | O_CLOEXEC);
-        const auto full = ReadWindowsBitmap(fd, QSize(6, 9));
-        const auto shown = ReadWindowsBitmap(fd, QSize(6, 3));
-        close(fd);
+        const auto full = Decoded(b, QSize(6, 9));
+        const auto shown = Decoded(b, QSize(6, 3));
         ASSERT_TRUE(full.has_value() && shown.has_value());
         for (int y = 0; y < 3; ++y) {
             for (int x = 0; x < 6; ++x) {
@@ -419,15 +415,11 @@ TEST(WindowsBitmapSamplingTest, RowsNotShownEndWhereTheirCodesEnd) {
 // Rows are read through a window of 16 KB: a row of 16388 bytes has a pixel across its end, and
 // every pixel of it is still the one Qt reads.
 TEST(WindowsBitmapSamplingTest, ARowWiderThanTheReadWindowIsReadWhole) {
-    TempDir dir;
-    const std::string bytes = Bytes(Of(5462, 2, 24, Ramp(16388 * 2, 7)));
-    const QImage qt = QImage::fromData(QByteArray::fromStdString(bytes), "BMP")
+    const Bmp wide = Of(5462, 2, 24, Ramp(16388 * 2, 7));
+    const QImage qt = QImage::fromData(QByteArray::fromStdString(Bytes(wide)), "BMP")
                           .convertToFormat(QImage::Format_RGB32);
     ASSERT_FALSE(qt.isNull());
-    WriteFile(dir.Path("wide.bmp"), bytes);
-    const int fd = open(dir.Path("wide.bmp").c_str(), O_RDONLY | O_CLOEXEC);
-    const auto ours = ReadWindowsBitmap(fd, QSize(6000, 2));
-    close(fd);
+    const auto ours = Decoded(wide, QSize(6000, 2));
     ASSERT_TRUE(ours.has_value());
     ASSERT_EQ(ours->size(), qt.size());
     for (int y = 0; y < 2; ++y) {
