@@ -5,9 +5,9 @@
 #include <QImageReader>
 #include <algorithm>
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
 #include <cstdint>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
