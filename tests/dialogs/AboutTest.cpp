@@ -293,6 +293,21 @@ private slots:
         CompareTwiceTheSize();
     }
 
+    // The application makes the box at the first use of its reference, once, and no sooner: a
+    // start that never opens it pays nothing for it. (Static: the application forgets the
+    // reference when it ends, after this function.)
+    void madeAtTheFirstUseOfItsReference() {
+        static FormReference<TAboutBox> reference;
+        const qsizetype before = QApplication::topLevelWidgets().size();
+        Application->CreateForm(reference);
+        QCOMPARE(QApplication::topLevelWidgets().size(), before);
+        TAboutBox* made = reference;
+        QVERIFY(made != nullptr);
+        QCOMPARE(QApplication::topLevelWidgets().size(), before + 1);
+        QCOMPARE(reference.Get(), made);
+        QCOMPARE(QApplication::topLevelWidgets().size(), before + 1);
+    }
+
     void timerFiresOverTheOpenBox() {
         const QString why = TimerBoxOverOpenWindow(
             box.get(), watch, [&] { QCOMPARE(box->ShowModal(), 1); },
