@@ -2,14 +2,12 @@
 // SPDX-License-Identifier: MIT
 #include "BuiltInImage.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QDir>
 #include <QIconEngine>
 #include <QPainter>
 #include <QPixmap>
 #include <QResource>
-#include <QStyle>
-#include <QStyleOption>
 #include <algorithm>
 #include <cstring>
 #include <iterator>
@@ -146,7 +144,8 @@ public:
         return {side, side};
     }
 
-    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State /*state*/) override {
+    // Window icons are asked for in the normal mode only, so every mode gets the same pixels.
+    QPixmap pixmap(const QSize& size, QIcon::Mode /*mode*/, QIcon::State /*state*/) override {
         const auto stored = Nearest(size);
         if (stored == sizes_.end()) {
             return {};
@@ -155,17 +154,7 @@ public:
         if (image.width() > size.width() || image.height() > size.height()) {
             image = image.scaled(size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
         }
-        QPixmap pixmap = QPixmap::fromImage(image);
-        if (mode != QIcon::Normal && QApplication::instance() != nullptr) {
-            QStyleOption option;
-            option.palette = QGuiApplication::palette();
-            const QPixmap styled =
-                QApplication::style()->generatedIconPixmap(mode, pixmap, &option);
-            if (!styled.isNull()) {
-                return styled;
-            }
-        }
-        return pixmap;
+        return QPixmap::fromImage(image);
     }
 
     void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode,
