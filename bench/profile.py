@@ -13,8 +13,9 @@ Usage: bench/profile.py [--build build/bench] [--program PROGRAM] [--top 12] [--
 import argparse, contextlib, io, os, re, shutil, signal, subprocess, sys, tempfile, time
 from collections import Counter
 
+from run import write_section
+
 TOP = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-README = os.path.join(TOP, "bench", "README.md")
 MARK_BEGIN = "<!-- bench/profile.py output: begin -->"
 MARK_END = "<!-- bench/profile.py output: end -->"
 
@@ -98,11 +99,7 @@ def main():
         profile(args)
     sys.stdout.write(printed.getvalue())
     if args.readme:
-        with open(README) as f:
-            text = f.read()
-        begin, end = text.index(MARK_BEGIN) + len(MARK_BEGIN), text.index(MARK_END)
-        with open(README, "w") as f:
-            f.write(text[:begin] + "\n" + printed.getvalue() + text[end:])
+        write_section(MARK_BEGIN, MARK_END, printed.getvalue())
 
 
 def profile(args):

@@ -511,6 +511,15 @@ def repetitions(benches):
 
 # --- the report ---------------------------------------------------------------------------------
 
+def write_section(begin_mark, end_mark, text):
+    """Puts text in bench/README.md between the two marks, in place of what stood there."""
+    with open(README) as f:
+        page = f.read()
+    begin, end = page.index(begin_mark) + len(begin_mark), page.index(end_mark)
+    with open(README, "w") as f:
+        f.write(page[:begin] + "\n" + text + page[end:])
+
+
 def row(figure, value, floor, ratio, goal, met):
     state = "-" if met is None else ("met" if met else "NOT met")
     say(f"| {figure} | {value} | {floor} | {ratio} | {goal} | {state} |")
@@ -782,11 +791,7 @@ def main():
     say(f"(load average at the end: {os.getloadavg()[0]:.1f})")
 
     if args.readme:
-        with open(README) as f:
-            text = f.read()
-        begin, end = text.index(MARK_BEGIN) + len(MARK_BEGIN), text.index(MARK_END)
-        with open(README, "w") as f:
-            f.write(text[:begin] + "\n" + out.getvalue() + text[end:])
+        write_section(MARK_BEGIN, MARK_END, out.getvalue())
 
 
 if __name__ == "__main__":
