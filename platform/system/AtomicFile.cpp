@@ -155,6 +155,8 @@ std::string TemporaryPrefix(const std::string& base) {
     return prefix;
 }
 
+} // namespace
+
 // The directory is listed only by a write that changes the file: a start that writes nothing
 // costs nothing however many entries the directory holds.
 void RemoveStaleTemporaryFiles(int dirFd, const std::string& base) {
@@ -204,7 +206,6 @@ void RemoveStaleTemporaryFiles(int dirFd, const std::string& base) {
     closedir(listing);
 }
 
-} // namespace
 
 ReplaceResult ReplaceFileContent(const std::string& hostPath, std::string_view bytes,
                                  bool knownUnchanged) {

@@ -29,3 +29,8 @@ enum class ReplaceResult {
 // only the checks are made, without a second read to compare.
 ReplaceResult ReplaceFileContent(const std::string& hostPath, std::string_view bytes,
                                  bool knownUnchanged = false);
+
+// Removes the temporary files ".NAME.XXXXXX" of base in the directory behind dirFd that a killed
+// write left: only the running user's regular files, older than a minute, that no live writer
+// holds locked or open. Used by every writer of temporaries beside the files they replace.
+void RemoveStaleTemporaryFiles(int dirFd, const std::string& base);
