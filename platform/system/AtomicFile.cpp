@@ -206,7 +206,6 @@ void RemoveStaleTemporaryFiles(int dirFd, const std::string& base) {
     closedir(listing);
 }
 
-
 ReplaceResult ReplaceFileContent(const std::string& hostPath, std::string_view bytes,
                                  bool knownUnchanged) {
     Resolved file;
