@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "FileDescriptors.h"
+#include "FileStatus.h"
 #include "WholeFile.h"
 
 namespace {
@@ -206,14 +207,86 @@ void RemoveStaleTemporaryFiles(int dirFd, const std::string& base) {
     closedir(listing);
 }
 
-ReplaceResult ReplaceFileContent(const std::string& hostPath, std::string_view bytes,
-                                 bool knownUnchanged) {
-    Resolved file;
-    if (!Resolve(hostPath, file)) {
-        // Out of descriptors or memory the write failed; the file itself is not at fault.
-        return errno == EMFILE || errno == ENFILE || errno == ENOMEM ? ReplaceResult::Failed
-                                                                     : ReplaceResult::NotWritable;
+namespace {
+
+void (*beforeExchange)(int dirFd, const char* name) = nullptr;
+
+// Puts the temporary file in the checked entry's place; what is replaced is the file that was
+// checked, or nothing. For a file that was read as shared (read), the file must also still be as
+// it was read, just before the exchange and again just after it, when the old file still has its
+// name beside ours: a writer that changed it in between gets it back, and the caller reads again.
+ReplaceResult PutInPlace(int dirFd, const std::string& temp, const std::string& base,
+                         const struct stat& old, const SharedFileRead* read) {
+    if (read != nullptr && !read->StillAsRead()) {
+        return ReplaceResult::Changed;
     }
+    if (beforeExchange != nullptr) {
+        beforeExchange(dirFd, base.c_str());
+    }
+    // Exchanged rather than renamed over, so that an entry swapped in meanwhile is put back as
+    // it was.
+    if (renameat2(dirFd, temp.c_str(), dirFd, base.c_str(), RENAME_EXCHANGE) == 0) {
+        struct stat replaced {};
+        if (fstatat(dirFd, temp.c_str(), &replaced, AT_SYMLINK_NOFOLLOW) != 0 ||
+            !SameInode(replaced, old)) {
+            renameat2(dirFd, temp.c_str(), dirFd, base.c_str(), RENAME_EXCHANGE);
+            return read != nullptr ? ReplaceResult::Changed : ReplaceResult::Failed;
+        }
+        if (read != nullptr && !read->StillAsRead(true)) {
+            renameat2(dirFd, temp.c_str(), dirFd, base.c_str(), RENAME_EXCHANGE);
+            return ReplaceResult::Changed;
+        }
+        unlinkat(dirFd, temp.c_str(), 0);
+        return ReplaceResult::Ok;
+    }
+    if (errno != EINVAL) {
+        return ReplaceResult::Failed;
+    }
+    // A file system without the exchange (FUSE ones among them) gets the plain rename, made only
+    // while the name still holds the checked file; a swap or a write in the moment between the
+    // look and the rename is not seen.
+    struct stat there {};
+    if (fstatat(dirFd, base.c_str(), &there, AT_SYMLINK_NOFOLLOW) != 0 || !SameInode(there, old)) {
+        return read != nullptr ? ReplaceResult::Changed : ReplaceResult::Failed;
+    }
+    return renameat(dirFd, temp.c_str(), dirFd, base.c_str()) == 0 ? ReplaceResult::Ok
+                                                                   : ReplaceResult::Failed;
+}
+
+// A new file takes a free name only while it is free: one that another program made meanwhile
+// is its file, to be read first.
+ReplaceResult PutNew(int dirFd, const std::string& temp, const std::string& base, bool shared) {
+    if (beforeExchange != nullptr) {
+        beforeExchange(dirFd, base.c_str());
+    }
+    if (renameat2(dirFd, temp.c_str(), dirFd, base.c_str(), RENAME_NOREPLACE) == 0) {
+        return ReplaceResult::Ok;
+    }
+    if (errno == EEXIST) {
+        return shared ? ReplaceResult::Changed : ReplaceResult::Failed;
+    }
+    if (errno != EINVAL) {
+        return ReplaceResult::Failed;
+    }
+    // Without RENAME_NOREPLACE a hard link takes the name only while it is free.
+    if (linkat(dirFd, temp.c_str(), dirFd, base.c_str(), 0) == 0) {
+        unlinkat(dirFd, temp.c_str(), 0);
+        return ReplaceResult::Ok;
+    }
+    if (errno == EEXIST) {
+        return shared ? ReplaceResult::Changed : ReplaceResult::Failed;
+    }
+    // A file system without hard links either: the plain rename, after a look at the name.
+    struct stat there {};
+    if (fstatat(dirFd, base.c_str(), &there, AT_SYMLINK_NOFOLLOW) == 0) {
+        return shared ? ReplaceResult::Changed : ReplaceResult::Failed;
+    }
+    return renameat(dirFd, temp.c_str(), dirFd, base.c_str()) == 0 ? ReplaceResult::Ok
+                                                                   : ReplaceResult::Failed;
+}
+
+ReplaceResult Replace(const Resolved& file, const SharedFileRead* read, std::string_view bytes,
+                      bool knownUnchanged, bool syncFirst) {
     const int dirFd = file.Dir.Get();
     const std::string& base = file.Name;
     struct stat dirStat {};
@@ -228,13 +301,18 @@ ReplaceResult ReplaceFileContent(const std::string& hostPath, std::string_view b
     if (exists && knownUnchanged) {
         return ReplaceResult::Ok;
     }
-    const UniqueFd readable = exists ? OpenForReading(file) : UniqueFd();
-    if (exists && static_cast<std::size_t>(old.st_size) == bytes.size() && readable.Get() >= 0 &&
-        HoldsExactly(readable.Get(), bytes)) {
+    UniqueFd opened;
+    int readable = -1;
+    if (read != nullptr) {
+        readable = read->Readable.Get();
+    } else if (exists) {
+        opened = OpenForReading(file);
+        readable = opened.Get();
+    }
+    if (exists && static_cast<std::size_t>(old.st_size) == bytes.size() && readable >= 0 &&
+        (read != nullptr ? read->Bytes == bytes : HoldsExactly(readable, bytes))) {
         return ReplaceResult::Ok;
     }
-
-    RemoveStaleTemporaryFiles(dirFd, base);
 
     std::string temp;
     const int fd = CreateTemporary(dirFd, TemporaryPrefix(base), temp);
@@ -244,15 +322,15 @@ ReplaceResult ReplaceFileContent(const std::string& hostPath, std::string_view b
     }
     // Held until the descriptor is closed, so that a start beside this write leaves the file.
     flock(fd, LOCK_EX);
-    const auto discard = [&](bool open) {
+    const auto discard = [&](bool open, ReplaceResult result) {
         if (open) {
             close(fd);
         }
         unlinkat(dirFd, temp.c_str(), 0);
-        return ReplaceResult::Failed;
+        return result;
     };
     if (!WriteAll(fd, bytes)) {
-        return discard(true);
+        return discard(true, ReplaceResult::Failed);
     }
     if (exists && (old.st_uid != geteuid() || old.st_gid != getegid())) {
         // Keeping the owner needs root, keeping the group only membership; without either the
@@ -261,43 +339,58 @@ ReplaceResult ReplaceFileContent(const std::string& hostPath, std::string_view b
                                            fchown(fd, static_cast<uid_t>(-1), old.st_gid) == 0;
     }
     if (exists) {
-        CopyExtendedAttributes(readable.Get(), file.Entry.Get(), fd);
+        CopyExtendedAttributes(readable, file.Entry.Get(), fd);
     }
     // Set last, since an ACL copied above sets the mode bits too. A settings file is data: it
     // never takes a set-user-ID, set-group-ID, sticky or execute bit from the file it replaces.
     const mode_t mode = exists ? (old.st_mode & 0666) : (0666 & ~CurrentUmask());
-    if (fchmod(fd, mode) != 0) {
-        return discard(true);
+    if (fchmod(fd, mode) != 0 || (syncFirst && fsync(fd) != 0)) {
+        return discard(true, ReplaceResult::Failed);
     }
-    if (fsync(fd) != 0) {
-        return discard(true);
+    const ReplaceResult put = exists ? PutInPlace(dirFd, temp, base, old, read)
+                                     : PutNew(dirFd, temp, base, read != nullptr);
+    if (put != ReplaceResult::Ok) {
+        return discard(true, put);
     }
-    if (close(fd) != 0) {
-        return discard(false);
-    }
-    if (exists) {
-        // Exchanged rather than renamed over, so that what is replaced is the file that was
-        // checked, or nothing: an entry swapped in meanwhile is put back as it was.
-        if (renameat2(dirFd, temp.c_str(), dirFd, base.c_str(), RENAME_EXCHANGE) == 0) {
-            struct stat replaced {};
-            if (fstatat(dirFd, temp.c_str(), &replaced, AT_SYMLINK_NOFOLLOW) != 0 ||
-                !SameInode(replaced, old)) {
-                renameat2(dirFd, temp.c_str(), dirFd, base.c_str(), RENAME_EXCHANGE);
-                return discard(false);
-            }
-            unlinkat(dirFd, temp.c_str(), 0);
-        } else if (errno != EINVAL || renameat(dirFd, temp.c_str(), dirFd, base.c_str()) != 0) {
-            // A file system without the exchange (EINVAL) gets the plain rename.
-            return discard(false);
-        }
-    } else if (renameat2(dirFd, temp.c_str(), dirFd, base.c_str(), RENAME_NOREPLACE) != 0 &&
-               (errno != EINVAL || renameat(dirFd, temp.c_str(), dirFd, base.c_str()) != 0)) {
-        return discard(false);
-    }
+    // A sync after the rename is a kill as safe as one before it, and on ext4 and btrfs, whose
+    // rename over a file writes the new file's data first, as safe against a power cut too.
+    [[maybe_unused]] const bool synced = syncFirst || fsync(fd) == 0;
+    close(fd);
+    RemoveStaleTemporaryFiles(dirFd, base);
     // The rename itself reaches the disk only with the directory.
     const UniqueFd sync(openat(dirFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (sync.Get() >= 0) {
         fsync(sync.Get());
     }
     return ReplaceResult::Ok;
+}
+
+ReplaceResult NotResolved() {
+    // Out of descriptors or memory the write failed; the file itself is not at fault.
+    return errno == EMFILE || errno == ENFILE || errno == ENOMEM ? ReplaceResult::Failed
+                                                                 : ReplaceResult::NotWritable;
+}
+
+} // namespace
+
+ReplaceResult ReplaceFileContent(const std::string& hostPath, std::string_view bytes,
+                                 bool knownUnchanged) {
+    Resolved file;
+    if (!Resolve(hostPath, file)) {
+        return NotResolved();
+    }
+    return Replace(file, nullptr, bytes, knownUnchanged, true);
+}
+
+ReplaceResult ReplaceSharedFile(const SharedFileRead& read, std::string_view bytes,
+                                bool knownUnchanged, bool syncFirst) {
+    if (read.File.Dir.Get() < 0) {
+        errno = ENOENT;
+        return NotResolved();
+    }
+    return Replace(read.File, &read, bytes, knownUnchanged, syncFirst);
+}
+
+void SetBeforeExchangeForTesting(void (*hook)(int dirFd, const char* name)) {
+    beforeExchange = hook;
 }

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "SharedFile.h"
+
 // Replaces a file's content in one rename: the new bytes go to a temporary file beside it, which
 // then takes the old file's place with the old file's permissions. A crash, a full disk or a kill
 // at any moment leaves the old file or the new one, never half of one.
@@ -12,6 +14,7 @@ enum class ReplaceResult {
     Ok,
     NotWritable, // the file exists and may not be written, or its directory may not
     Failed,      // the temporary file could not be written whole, or the rename failed
+    Changed,     // a shared file changed since it was read: nothing was replaced; read it again
 };
 
 // hostPath is a host path (UTF-8). When the file exists, it is written only if the running user
@@ -29,6 +32,25 @@ enum class ReplaceResult {
 // only the checks are made, without a second read to compare.
 ReplaceResult ReplaceFileContent(const std::string& hostPath, std::string_view bytes,
                                  bool knownUnchanged = false);
+
+// The same for a file that other programs rewrite in place, read whole by ReadSharedFile (read,
+// whose directory, name and status are those the write goes by, also when the read found no
+// file). The file is replaced only while it is still the one that was read: unchanged, its lease
+// not broken, checked on the descriptor that was read just before the exchange and again just
+// after it. Changed when it is not, or when another program made a file of that name meanwhile;
+// the file then holds what the other program wrote.
+// syncFirst: the new file reaches the disk before it takes the old one's place. Without it, the
+// file is synced after the exchange, which keeps the time from the read to the exchange short
+// enough for a write beside a program that rewrites the file every few milliseconds: a kill at
+// any moment still leaves the old or the new file, and so does a power cut on ext4 and btrfs,
+// which write a file's data before a rename over another file; on other file systems a power
+// cut in the moment after the exchange may leave an empty file.
+ReplaceResult ReplaceSharedFile(const SharedFileRead& read, std::string_view bytes,
+                                bool knownUnchanged = false, bool syncFirst = true);
+
+// Called just before a replacing rename, with the directory and the name: for the tests that
+// swap an entry in at exactly that moment. Null (the default) calls nothing.
+void SetBeforeExchangeForTesting(void (*hook)(int dirFd, const char* name));
 
 // Removes the temporary files ".NAME.XXXXXX" of base in the directory behind dirFd that a killed
 // write left: only the running user's regular files, older than a minute, that no live writer

@@ -70,6 +70,7 @@ void SaveLineListFile(const ShortString& dosName, std::string_view text) {
     case ReplaceResult::NotWritable:
         throw PlatformError(FormatMessage1(CannotCreate, dosName.View()));
     case ReplaceResult::Failed:
+    case ReplaceResult::Changed: // the editor's save replaces whatever the file holds
         break;
     }
     throw PlatformError(std::string(WriteError));

@@ -7,13 +7,13 @@
 #include <cstring>
 #include <mutex>
 #include <optional>
-#include <sys/stat.h>
 
 #include "AtomicFile.h"
 #include "CaseRule.h"
 #include "FileStatus.h"
 #include "LineList.h"
 #include "ModuleName.h"
+#include "SharedFile.h"
 #include "WholeFile.h"
 
 // The profile service is our own, not SimpleIni, mINI, minIni, inih, Boost.PropertyTree or
@@ -231,38 +231,33 @@ std::string EntryLine(std::string_view key, std::string_view value) {
 // Windows' profile service keeps the file it used last in memory, and so does this one, for
 // the one read of a start: the settings are read and, a moment later, one entry of them written,
 // and a settings file may be many megabytes. The bytes are taken again only while the file's
-// status is still the one seen before they were read, and only for a file that had settled then
+// status is still the one seen when they were read, and only for a file that had settled then
 // (FileStatus.h). A write consumes what is kept, so no second copy of the file stays in memory.
 class LastFileRead {
 public:
-    // Reads hostPath, from memory when it is still the file last read; seen is its status
-    // before the read (st_size -1 when there is none).
-    bool Read(const std::string& hostPath, std::string& bytes, struct stat& seen) {
-        if (stat(hostPath.c_str(), &seen) != 0) {
-            seen.st_size = -1;
-        }
-        {
+    // Reads hostPath whole (SharedFile.h), from memory when it is still the file last read.
+    bool Read(const std::string& hostPath, SharedFileRead& read) {
+        return ReadSharedFile(hostPath, read, [&](const struct stat& status, std::string& bytes) {
             const std::lock_guard lock(mutex_);
-            if (seen.st_size >= 0 && valid_ && hostPath == host_ && SameFileStatus(seen, status_)) {
-                valid_ = false;
-                bytes = std::move(bytes_);
-                bytes_.clear();
-                return true;
+            if (!valid_ || hostPath != host_ || !SameFileStatus(status, status_)) {
+                return false;
             }
-        }
-        return ReadWholeFile(hostPath, bytes);
+            valid_ = false;
+            bytes = std::move(bytes_);
+            bytes_.clear();
+            return true;
+        });
     }
 
-    // Keeps the bytes just read, when the status seen before the read says they may be kept.
-    void Keep(const std::string& hostPath, const struct stat& seen, std::string&& bytes) {
-        if (seen.st_size < 0 || !S_ISREG(seen.st_mode) || !StatusSettled(seen) ||
-            static_cast<std::size_t>(seen.st_size) != bytes.size()) {
+    // Keeps the bytes of a read, when its status says they may be kept.
+    void Keep(const std::string& hostPath, SharedFileRead& read) {
+        if (!StatusSettled(read.Status)) {
             return;
         }
         const std::lock_guard lock(mutex_);
         host_ = hostPath;
-        status_ = seen;
-        bytes_ = std::move(bytes);
+        status_ = read.Status;
+        bytes_ = std::move(read.Bytes);
         valid_ = true;
     }
 
@@ -278,6 +273,11 @@ LastFileRead& LastRead() {
     static LastFileRead last;
     return last;
 }
+
+// A write that finds the file changed under it starts again from a fresh read, so that what the
+// other program wrote is kept and the entry added to it. Each round waits for a read known whole,
+// so a few rounds are enough for any writer that lets the file be between its writes.
+constexpr int WriteRounds = 8;
 
 // The entry of a key as a read finds it: the first of its name in the first section of its name.
 std::optional<Line> FindEntry(std::string_view file, std::string_view section,
@@ -383,23 +383,22 @@ int GetPrivateProfileString(const char* section, const char* key, const char* de
         return 0;
     }
     const std::string_view fallback = defaultValue != nullptr ? defaultValue : "";
-    std::string bytes;
+    SharedFileRead read;
     std::optional<std::string> host;
-    struct stat seen {};
-    // A file that is missing or cannot be read reads as an empty one: every key has its default.
+    // A file that is missing or cannot be read whole reads as an empty one: every key has its
+    // default. Listing the sections or keys (a null section or key) is not part of this service;
+    // such a call reads nothing and gets the default.
     if (section != nullptr && key != nullptr && fileName != nullptr) {
         host = DosToHostPath(fileName);
-        if (!host || !LastRead().Read(*host, bytes, seen)) {
-            bytes.clear();
+        if (!host || !LastRead().Read(*host, read)) {
+            read.Bytes.clear();
             host.reset();
         }
     }
-    // Listing the sections or keys (a null section or key) is not part of this service; such a
-    // call reads nothing and gets the default.
-    const std::string value =
-        ProfileRead(bytes, section != nullptr ? section : "", key != nullptr ? key : "", fallback);
+    const std::string value = ProfileRead(read.Bytes, section != nullptr ? section : "",
+                                          key != nullptr ? key : "", fallback);
     if (host) {
-        LastRead().Keep(*host, seen, std::move(bytes));
+        LastRead().Keep(*host, read);
     }
     // The caller takes a zero-terminated string, so a NUL inside a value ends it here; the value
     // read is then the one that a write of it stores.
@@ -420,25 +419,34 @@ int WritePrivateProfileString(const char* section, const char* key, const char* 
     if (!host) {
         return 0;
     }
-    std::string old;
-    struct stat seen {};
-    // Only a missing file may be started afresh; one that exists but cannot be read would
-    // otherwise be replaced by a file holding nothing but this entry.
-    if (!LastRead().Read(*host, old, seen)) {
-        if (errno != ENOENT) {
+    for (int round = 0; round < WriteRounds; ++round) {
+        SharedFileRead read;
+        // Only a missing file may be started afresh; one that exists but cannot be read whole
+        // would otherwise be replaced by a file holding nothing but this entry.
+        if (!LastRead().Read(*host, read) && (errno != ENOENT || read.File.Dir.Get() < 0)) {
             return 0;
         }
-        old.clear();
+        const bool exists = read.File.Entry.Get() >= 0;
+        ReplaceResult result = ReplaceResult::Ok;
+        // The entry as it stands is written at every start: then only the checks are made, and
+        // the file is neither copied in memory nor read again.
+        if (exists && ProfileHolds(read.Bytes, section, key, value)) {
+            result = ReplaceSharedFile(read, read.Bytes, true);
+        } else {
+            const std::string out = ProfileWrite(read.Bytes, section, key, value);
+            // Not a failure: the file keeps what it held, a text that the editor still opens,
+            // and one that the next start can still read.
+            if ((read.Bytes.size() <= MaxTextFileSize && out.size() > MaxTextFileSize) ||
+                out.size() > MaxWholeFileBytes) {
+                return 1;
+            }
+            // The first round writes as every other write does; a round lost to a writer that
+            // keeps coming back cannot wait for a sync inside its short time.
+            result = ReplaceSharedFile(read, out, false, round == 0);
+        }
+        if (result != ReplaceResult::Changed) {
+            return result == ReplaceResult::Ok ? 1 : 0;
+        }
     }
-    // The entry as it stands is written at every start: then only the checks are made, and the
-    // file is neither copied in memory nor read again.
-    if (seen.st_size >= 0 && ProfileHolds(old, section, key, value)) {
-        return ReplaceFileContent(*host, old, true) == ReplaceResult::Ok ? 1 : 0;
-    }
-    const std::string out = ProfileWrite(old, section, key, value);
-    // Not a failure: the file keeps what it held, a text that the editor still opens.
-    if (old.size() <= MaxTextFileSize && out.size() > MaxTextFileSize) {
-        return 1;
-    }
-    return ReplaceFileContent(*host, out) == ReplaceResult::Ok ? 1 : 0;
+    return 0;
 }
