@@ -569,3 +569,103 @@ TEST_F(AtomicFileTest, StaleTemporaryFileOfAnotherUserIsKept) {
 }
 
 } // namespace
+
+// What the hook does at the moment of the exchange, and what the write must leave.
+struct ExchangeMoment {
+    const char* Name;
+    void (*Hook)(int dirFd, const char* name);
+    bool Shared;          // written as a shared file, read first
+    ReplaceResult Result; // what the write says
+    const char* AtName;   // what the name holds afterwards
+    const char* AtOther;  // and the other entry, "" for none
+    bool SwappedInode;    // whether the name holds the other inode
+};
+
+void PrintTo(const ExchangeMoment& c, std::ostream* os) {
+    *os << c.Name;
+}
+
+// Another user's entry swapped in for the checked file, as fast as RENAME_EXCHANGE goes.
+void SwapOtherIn(int dirFd, const char* name) {
+    ASSERT_EQ(renameat2(dirFd, "other", dirFd, name, RENAME_EXCHANGE), 0);
+}
+
+// Another program changing the file's times only, which no lease sees: the status must.
+void Touch(int dirFd, const char* name) {
+    const timespec times[2] = {{0, UTIME_OMIT}, {1, 0}};
+    ASSERT_EQ(utimensat(dirFd, name, times, 0), 0);
+}
+
+// Another program rewriting the file in place, as Wine's profile writer does. Its open waits for
+// the read lease to go, so it runs in a child, and the moment is taken once the kernel breaks the
+// lease.
+pid_t rewriter = 0;
+
+void RewriteInPlace(int dirFd, const char* name) {
+    rewriter = fork();
+    if (rewriter == 0) {
+        // The lease belongs to the open file that the read holds; a copy of it here would keep
+        // the lease alive against this very open.
+        for (int fd = 3; fd < 1024; ++fd) {
+            if (fd != dirFd) {
+                close(fd);
+            }
+        }
+        const int fd = openat(dirFd, name, O_WRONLY | O_TRUNC | O_CLOEXEC);
+        _exit(fd >= 0 && write(fd, "theirs", 6) == 6 ? 0 : 1);
+    }
+    for (int i = 0; i < 10000; ++i) {
+        if (ReadFile("/proc/locks").find("BREAKING") != std::string::npos) {
+            return;
+        }
+        usleep(1000);
+    }
+    ADD_FAILURE() << "the rewriter's open never broke the lease";
+}
+
+class AtomicFileExchangeTest : public testing::TestWithParam<ExchangeMoment> {
+protected:
+    void TearDown() override { SetBeforeExchangeForTesting(nullptr); }
+    TempDir dir;
+};
+
+TEST_P(AtomicFileExchangeTest, WhatChangedAtTheExchangeIsPutBackAndTheWriteRefused) {
+    const ExchangeMoment& c = GetParam();
+    const std::string file = dir.Path("S.INI");
+    WriteFile(file, "mine");
+    WriteFile(dir.Path("other"), "other");
+    const ino_t otherInode = StatOf(dir.Path("other")).st_ino;
+    SetBeforeExchangeForTesting(c.Hook);
+    ReplaceResult result{};
+    if (c.Shared) {
+        // The lease goes with the read, and with it the rewriter's wait.
+        SharedFileRead read;
+        ASSERT_TRUE(ReadSharedFile(file, read));
+        result = ReplaceSharedFile(read, "new", false, true);
+    } else {
+        result = ReplaceFileContent(file, "new");
+    }
+    SetBeforeExchangeForTesting(nullptr);
+    if (rewriter > 0) {
+        int status = 0;
+        EXPECT_EQ(waitpid(std::exchange(rewriter, 0), &status, 0) > 0 && status == 0, true);
+    }
+    EXPECT_EQ(result, c.Result);
+    EXPECT_EQ(ReadFile(file), c.AtName);
+    EXPECT_EQ(StatOf(file).st_ino == otherInode, c.SwappedInode);
+    EXPECT_EQ(ReadFile(dir.Path("other")), c.AtOther);
+    EXPECT_EQ(Entries(dir.Host()), (std::vector<std::string>{"S.INI", "other"}))
+        << "a temporary file was left";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Moments, AtomicFileExchangeTest,
+    testing::Values(ExchangeMoment{"SwappedEntry", SwapOtherIn, false, ReplaceResult::Failed,
+                                   "other", "mine", true},
+                    ExchangeMoment{"SwappedEntryOfASharedFile", SwapOtherIn, true,
+                                   ReplaceResult::Changed, "other", "mine", true},
+                    ExchangeMoment{"SharedFileTouched", Touch, true, ReplaceResult::Changed, "mine",
+                                   "other", false},
+                    ExchangeMoment{"SharedFileOpenedForWriting", RewriteInPlace, true,
+                                   ReplaceResult::Changed, "theirs", "other", false}),
+    [](const auto& info) { return std::string(info.param.Name); });
