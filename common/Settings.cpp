@@ -3,6 +3,8 @@
 #include "Settings.h"
 
 #include <memory>
+#include <string>
+#include <string_view>
 
 #include "IniFile.h"
 #include "SharedState.h"
@@ -13,10 +15,11 @@ constexpr const char* PlayerSection = "DIR";
 constexpr const char* PlayerKey = "FullNameMPlayer";
 constexpr const char* DefaultPlayerName = "MPlayer.exe";
 
-// The player's name as read from a value longer than a string holds. The suite's other programs
-// read the same file and may take the value whole: writing back the cut form would destroy it.
+// The player's name as read from a value longer than a string holds, and the value whole. The
+// suite's other programs read the same file and may take the value whole: writing back the cut
+// form would destroy it, so the whole value is written back, free of blanks at its ends.
 ShortString playerNameOfLongValue;
-bool playerValueLong = false;
+std::string playerValueWhole;
 } // namespace
 
 void LoadSettings() {
@@ -26,7 +29,7 @@ void LoadSettings() {
         // The settings object lives for this one read and goes on every path out of the block.
         const auto iniFile = std::make_unique<TIniFile>(ExeDir + SettingsFileName);
         PlayerName =
-            iniFile->ReadString(PlayerSection, PlayerKey, DefaultPlayerName, &playerValueLong);
+            iniFile->ReadString(PlayerSection, PlayerKey, DefaultPlayerName, &playerValueWhole);
     }
     // Whether the directory begins with a letter does not matter here: DataDir is the program
     // directory however it is spelled.
@@ -43,12 +46,13 @@ void LoadSettings() {
 
 void SaveSettings() {
     static_cast<void>(NormalizeDir(DataDir));
-    // The file already holds the entry, whole; only the program takes no more than its first 255
-    // characters.
-    if (playerValueLong && PlayerName == playerNameOfLongValue) {
-        return;
-    }
     // The write error passes on to the caller; the object goes first, whatever happens.
     const auto iniFile = std::make_unique<TIniFile>(ExeDir + SettingsFileName);
+    // The profile service reads a value without the blanks at its ends, so the whole value is
+    // already the cleaned one; only the program takes no more than its first 255 characters.
+    if (!playerValueWhole.empty() && PlayerName == playerNameOfLongValue) {
+        iniFile->WriteLongString(PlayerSection, PlayerKey, playerValueWhole);
+        return;
+    }
     iniFile->WriteString(PlayerSection, PlayerKey, PlayerName);
 }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <mutex>
 #include <optional>
@@ -275,9 +276,12 @@ LastFileRead& LastRead() {
 }
 
 // A write that finds the file changed under it starts again from a fresh read, so that what the
-// other program wrote is kept and the entry added to it. Each round waits for a read known whole,
-// so a few rounds are enough for any writer that lets the file be between its writes.
+// other program wrote is kept and the entry added to it. Each round waits for a read known whole
+// and then needs well under a millisecond, so a few rounds are enough for any writer that lets
+// the file be between its writes; on a busy machine, where a round may be preempted, the rounds
+// go on for two seconds.
 constexpr int WriteRounds = 8;
+constexpr auto WritePatience = std::chrono::seconds(2);
 
 // The entry of a key as a read finds it: the first of its name in the first section of its name.
 std::optional<Line> FindEntry(std::string_view file, std::string_view section,
@@ -419,7 +423,11 @@ int WritePrivateProfileString(const char* section, const char* key, const char* 
     if (!host) {
         return 0;
     }
-    for (int round = 0; round < WriteRounds; ++round) {
+    const auto start = std::chrono::steady_clock::now();
+    for (int round = 0;; ++round) {
+        if (round >= WriteRounds && std::chrono::steady_clock::now() - start > WritePatience) {
+            return 0;
+        }
         SharedFileRead read;
         // Only a missing file may be started afresh; one that exists but cannot be read whole
         // would otherwise be replaced by a file holding nothing but this entry.
@@ -448,5 +456,4 @@ int WritePrivateProfileString(const char* section, const char* key, const char* 
             return result == ReplaceResult::Ok ? 1 : 0;
         }
     }
-    return 0;
 }

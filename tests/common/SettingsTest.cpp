@@ -119,13 +119,16 @@ INSTANTIATE_TEST_SUITE_P(
                                 "[DIR]\r\nPhoto=C:\\PHOTO\\\r\nFullNameMPlayer=old.exe\r\n"
                                 "Text=C:\\TEXT\\\r\n\r\n[Фильтр]\r\nСтиль=рок\r\n")},
         // A value longer than a string holds is used cut, and kept whole in the file, which the
-        // suite's other programs read too.
+        // suite's other programs read too, only without blanks at its ends.
         StartCase{"ValueOf300Characters", "[DIR]\r\nFullNameMPlayer=" + Long300 + "\r\n",
                   std::string(250, 'a'), "[DIR]\r\nFullNameMPlayer=" + Long300 + "\r\n"},
         StartCase{"ValueOf256Characters",
                   "[DIR]\nFullNameMPlayer= " + std::string(256, 'p') + " \n[B]\nb=1",
                   std::string(255, 'p'),
-                  "[DIR]\nFullNameMPlayer= " + std::string(256, 'p') + " \n[B]\nb=1"},
+                  "[DIR]\nFullNameMPlayer=" + std::string(256, 'p') + "\r\n[B]\nb=1"},
+        StartCase{"ValueOf300CharactersWithBlanksAround",
+                  "[DIR]\r\nFullNameMPlayer=   " + Long300 + "  \r\n[B]\r\n", std::string(250, 'a'),
+                  "[DIR]\r\nFullNameMPlayer=" + Long300 + "\r\n[B]\r\n"},
         StartCase{"ValueOf255CharactersIsCleaned",
                   "[DIR]\r\nFullNameMPlayer= " + std::string(255, 'p') + " \r\n",
                   std::string(255, 'p'),

@@ -70,4 +70,21 @@ TEST(HugeFileBoundFaultTest, SettingsFileAtTheBoundIsRead) {
     EXPECT_EQ(ErrorOf([] { SaveSettings(); }), "");
 }
 
+// A file that lacks the entry, so near the bound that the entry would take it past: the start
+// leaves it as it is, without an error, and so does every later start, which can still read it.
+TEST(HugeFileBoundFaultTest, EntryThatWouldTakeTheFilePastTheBoundIsNotWritten) {
+    TempDir dir;
+    ExeDir = dir.Dos();
+    const std::string file = dir.Path(SettingsFileName);
+    std::string bytes = "[Other]\r\nKey=value\r\n";
+    bytes.resize(MaxWholeFileBytes - 36, ';');
+    WriteFile(file, bytes);
+    for (int start = 0; start < 2; ++start) {
+        LoadSettings();
+        EXPECT_TRUE(PlayerName == "MPlayer.exe");
+        EXPECT_EQ(ErrorOf([] { SaveSettings(); }), "") << "start " << start;
+        EXPECT_EQ(ReadFile(file), bytes) << "start " << start;
+    }
+}
+
 } // namespace
