@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <attr/libattr.h>
 #include <cerrno>
+#include <chrono>
 #include <climits>
 #include <csignal>
 #include <cstdint>
@@ -16,6 +17,7 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -211,6 +213,8 @@ namespace {
 
 void (*beforeExchange)(int dirFd, const char* name) = nullptr;
 
+constexpr auto WriterOpenTime = std::chrono::microseconds(100);
+
 // Puts the temporary file in the checked entry's place; what is replaced is the file that was
 // checked, or nothing. For a file that was read as shared (read), the file must also still be as
 // it was read, just before the exchange and again just after it, when the old file still has its
@@ -231,6 +235,11 @@ ReplaceResult PutInPlace(int dirFd, const std::string& temp, const std::string& 
             !SameInode(replaced, old)) {
             renameat2(dirFd, temp.c_str(), dirFd, base.c_str(), RENAME_EXCHANGE);
             return read != nullptr ? ReplaceResult::Changed : ReplaceResult::Failed;
+        }
+        // A writer whose open found the old file just before the exchange reaches its lease
+        // within microseconds, unless it is preempted in between: the check waits that long.
+        if (read != nullptr && read->Leased) {
+            std::this_thread::sleep_for(WriterOpenTime);
         }
         if (read != nullptr && !read->StillAsRead(true)) {
             renameat2(dirFd, temp.c_str(), dirFd, base.c_str(), RENAME_EXCHANGE);

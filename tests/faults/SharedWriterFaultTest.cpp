@@ -48,13 +48,19 @@ std::string MissingKeys(const std::string& file) {
 class Writer {
 public:
     explicit Writer(const std::string& file) : file_(file) {
+        int report[2];
+        EXPECT_EQ(pipe2(report, O_CLOEXEC), 0);
         pid_ = fork();
         if (pid_ == 0) {
-            const int null = open("/dev/null", O_WRONLY);
-            dup2(null, STDOUT_FILENO);
-            execl(LORVANE_IN_PLACE_WRITER, LORVANE_IN_PLACE_WRITER, file.c_str(), nullptr);
+            dup2(report[1], STDOUT_FILENO);
+            // The pause between its rewrites, in microseconds: 1000 unless the environment
+            // names another (bench/shared_writer.sh tries several).
+            const char* gap = getenv("LORVANE_WRITER_GAP_US");
+            execl(LORVANE_IN_PLACE_WRITER, LORVANE_IN_PLACE_WRITER, file.c_str(), gap, nullptr);
             _exit(127);
         }
+        close(report[1]);
+        report_ = report[0];
         // Under way once it has written its keys and rewritten them at least twice.
         const auto end = Clock::now() + Patience;
         while (Clock::now() < end && ReadFile(file).find("Tick=2") == std::string::npos) {
@@ -65,18 +71,28 @@ public:
     Writer(const Writer&) = delete;
     Writer& operator=(const Writer&) = delete;
 
-    // Lets the rewrite under way end, then stops the writer.
-    void Stop() {
+    // Lets the rewrite under way end, then stops the writer, and says how many of its rewrites
+    // were lost to a write beside it (replaced before it read the file again).
+    std::string Stop() {
+        std::string said;
         if (pid_ > 0) {
             kill(pid_, SIGTERM);
+            char buffer[256];
+            ssize_t n = 0;
+            while ((n = read(report_, buffer, sizeof buffer)) > 0) {
+                said.append(buffer, static_cast<std::size_t>(n));
+            }
+            close(report_);
             waitpid(pid_, nullptr, 0);
             pid_ = 0;
         }
+        return said;
     }
 
 private:
     std::string file_;
     pid_t pid_ = 0;
+    int report_ = -1;
 };
 
 bool HasSoundThread(pid_t pid) {
@@ -143,7 +159,9 @@ TEST(SharedWriterFaultTest, EntryWrittenBesideAnInPlaceWriterKeepsItsKeys) {
         failed +=
             WritePrivateProfileString("DIR", "FullNameMPlayer", value.c_str(), dos.c_str()) ? 0 : 1;
     }
-    writer.Stop();
+    // The moment that remains: a rewrite whose open had found the file just before the exchange
+    // and reached the lease only after the check behind it. Shown, not held to a number.
+    std::printf("writer beside %d writes: %s", Writes, writer.Stop().c_str());
     const std::string last = ReadFile(file);
     EXPECT_EQ(failed, 0);
     EXPECT_EQ(MissingKeys(last), "") << last;

@@ -8,8 +8,10 @@
 //
 //   InPlaceWriter FILE [GAP-MICROSECONDS]
 //
-// Before the loop the file gets a section [Other] of 300 keys Key001..Key300 when it has none; at
-// the end the writer prints the number of rewrites it made.
+// Before the loop the file gets a section [Other] of 300 keys Key001..Key300 when it has none. At
+// the end the writer prints the number of rewrites it made and how many of them were lost: a
+// rewrite is lost when the next read does not find the Tick it wrote, because someone replaced
+// the file between its write and its next read with content that had not seen the write.
 #include <atomic>
 #include <cerrno>
 #include <csignal>
@@ -93,6 +95,7 @@ int main(int argc, char** argv) {
     sigaction(SIGTERM, &action, nullptr);
 
     unsigned long rewrites = 0;
+    unsigned long lost = 0;
     std::string file;
     while (!stop) {
         const int fd = open(path, O_RDWR | O_CREAT | O_CLOEXEC, 0644);
@@ -101,6 +104,10 @@ int main(int argc, char** argv) {
             continue;
         }
         if (ReadAll(fd, file)) {
+            if (rewrites > 0 && file.find("\r\nTick=" + std::to_string(rewrites - 1) + "\r\n") ==
+                                    std::string::npos) {
+                ++lost;
+            }
             if (file.find("[Other]") == std::string::npos) {
                 if (!file.empty() && file.back() != '\n') {
                     file += "\r\n";
@@ -123,6 +130,6 @@ int main(int argc, char** argv) {
         close(fd);
         usleep(gap);
     }
-    std::printf("%lu\n", rewrites);
+    std::printf("%lu rewrites, %lu lost\n", rewrites, lost);
     return 0;
 }
