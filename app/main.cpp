@@ -12,6 +12,7 @@
 #include "InstanceLock.h"
 #include "ModuleName.h"
 #include "PlatformError.h"
+#include "ProgramDirectory.h"
 #include "ProgramFiles.h"
 #include "Setini.h"
 #include "SharedState.h"
@@ -58,6 +59,11 @@ int main(int argc, char** argv) {
         return 1;
     }
     application.SetTitle(Texts::ApplicationTitle());
+    // A shipped picture or sound that could not be copied into the per-user program directory:
+    // the program runs without it, and the next start tries again.
+    if (const auto failure = BringProgramDirectoryUpToDate()) {
+        ShowErrorBox(*failure);
+    }
     QApplication::setWindowIcon(BuiltInAppIcon());
     application.CreateForm(Form1, &TForm1::FormCreate);
     application.CreateForm(AboutBox);

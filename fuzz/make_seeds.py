@@ -179,6 +179,22 @@ def pictures():
     }
 
 
+def shipped_manifest():
+    # The sandbox's files: "picture" and "sound" are shipped, the executable is "program", and
+    # every file of the user's and the one outside hold "x".
+    picture, sound, program, x = "934236938-7", "2080282079-5", "386998120-7", "12738659-1"
+    return {
+        "as-shipped": f"{picture} S01.BMP\n{sound} hello.wav\n".encode(),
+        "earlier-version": f"{picture} S01.BMP\n{program} lorvane\n{x} S02.BMP\n".encode(),
+        "removed-by-user": f"{sound} hello.wav\n".encode(),
+        "upgraded": f"1-7 S01.BMP\n2-5 hello.wav\n".encode(),
+        "settings-file": f"{x} Lorvane.INI\n{x} Artlist.exe\n{x} notes.txt\n".encode(),
+        "outside": f"{x} ../victim\n{x} MIDI/song.mid\n{x} .hidden\n{x} /etc/passwd\n".encode(),
+        "odd-lines": f"{picture}  S01.BMP\r\n{sound} hello.wav \nS01.BMP\n-7 a.BMP\n{x}".encode(),
+        "duplicates": f"{x} S01.BMP\n{picture} S01.BMP\n{x} hello.WAV\n{x} s01.bmp".encode(),
+    }
+
+
 def main():
     seeds("ProfileFuzz", profile())
     seeds("PathWalkFuzz", path_walk())
@@ -186,6 +202,7 @@ def main():
     seeds("DosNamesFuzz", dos_names())
     seeds("WaveFuzz", waves())
     seeds("PictureFuzz", pictures())
+    seeds("ShippedManifestFuzz", shipped_manifest())
 
 
 if __name__ == "__main__":

@@ -13,7 +13,7 @@ cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz -j "$(nproc)"
 
 build=$top/build/fuzz
-targets=(ProfileFuzz PathWalkFuzz BlanksFuzz DosNamesFuzz WaveFuzz PictureFuzz)
+targets=(ProfileFuzz PathWalkFuzz BlanksFuzz DosNamesFuzz WaveFuzz PictureFuzz ShippedManifestFuzz)
 declare -A asan=(
     # SDL's WAV loader asks for the data chunk's claimed length before it reads the chunk (up to
     # 4 GiB for a file of a few bytes) and on some headers computes a negative count for calloc.
@@ -65,7 +65,7 @@ for target in "${targets[@]}"; do
     runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$work/$target.log")
     rate=$(sed -n 's/^stat::average_exec_per_sec: *//p' "$work/$target.log")
     cov=$(grep -Eo 'cov: [0-9]+ ft: [0-9]+' "$work/$target.log" | tail -1)
-    printf '  %-14s %-6s %10s runs %8s exec/s  %s\n' "$target" "$status" "${runs:-?}" "${rate:-?}" "${cov:-}"
+    printf '  %-20s %-6s %10s runs %8s exec/s  %s\n' "$target" "$status" "${runs:-?}" "${rate:-?}" "${cov:-}"
     if [ "$status" = FAILED ]; then
         grep -E -A30 '^==[0-9]+==|invariant broken|ERROR: libFuzzer' "$work/$target.log" | head -60
         echo "  (input kept in $build/artifacts/$target/)"

@@ -3,22 +3,24 @@
 #include "InstanceLock.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <fcntl.h>
-#include <linux/openat2.h>
 #include <string>
 #include <sys/file.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 
 #include "ModuleHostPath.h"
-#include "ModuleName.h"
 #include "PlatformError.h"
+#include "ProgramDirectory.h"
 
 // The old system handed a starting task the handle of a running instance of the same module. Here
 // the program directory itself stands for it: every instance takes an exclusive flock on the
 // directory, held for the life of the process, and one on its executable when that lies in the
-// directory. The locks are the directory's own, so they are the same whoever starts the program
+// directory. The directory's lock is taken on the descriptor of the program directory that was
+// found and checked at the start (TheProgramDirectory), which the start goes on using, never on
+// its name again: a name that its owner swaps with a link meanwhile leaves the lock where the
+// program works. The locks are the directory's own, so they are the same whoever starts the program
 // and whatever the environment says (no runtime directory, no file in /tmp that another user could
 // create first), nothing is created that could be planted, and the kernel drops them with the
 // process, so a crash leaves nothing stale.
@@ -39,25 +41,9 @@
 // root. Every instance takes each lock it can, so two instances always meet on one of them: one
 // that can list the directory can read its executable too, unless the executable is unreadable
 // to it as well, and then the two meet on the directory. Only where neither can be opened (an
-// executable of mode 0111 in a directory of mode 0311, started by a user other than root) does
-// the program run unlocked; every write it makes replaces a whole file in one rename, so two
-// instances there cost a second window, never a torn file.
-
+// executable of mode 0111 in a directory of mode 0311, started by a user other than root) can no
+// lock be taken, and then the start does not run: another instance beside it could not be told.
 namespace {
-
-// The directory without following a symbolic link on the way: the program directory's path is
-// canonical, so a link met anywhere along it was put there after the program started.
-int OpenWithoutLinks(const std::string& directory) {
-    open_how how{};
-    how.flags = O_PATH | O_DIRECTORY | O_CLOEXEC;
-    how.resolve = RESOLVE_NO_SYMLINKS | RESOLVE_NO_MAGICLINKS;
-    const long fd = syscall(SYS_openat2, AT_FDCWD, directory.c_str(), &how, sizeof how);
-    if (fd >= 0 || errno != ENOSYS) {
-        return static_cast<int>(fd);
-    }
-    // Kernels before 5.6: the last component at least.
-    return open(directory.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW);
-}
 
 enum class Lock { Taken, Held, Unavailable };
 
@@ -76,29 +62,30 @@ Lock TakeLock(int fd) {
 
 } // namespace
 
-bool InstanceRunningIn(const std::string& directory, const std::string& executable) {
-    const int place = OpenWithoutLinks(directory);
-    if (place < 0) {
-        // A program directory that is gone or cannot be reached: nothing to lock.
-        return false;
-    }
+bool InstanceRunningIn(int directoryFd, const std::string& executableName) {
     const Lock onDirectory =
-        TakeLock(openat(place, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW));
+        TakeLock(openat(directoryFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW));
     Lock onExecutable = Lock::Unavailable;
-    const auto slash = executable.rfind('/');
-    if (slash != std::string::npos && executable.substr(0, slash == 0 ? 1 : slash) == directory) {
-        const int fd = openat(place, executable.c_str() + slash + 1,
+    if (!executableName.empty()) {
+        const int fd = openat(directoryFd, executableName.c_str(),
                               O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
         struct stat st {};
         if (fd >= 0 && (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))) {
             close(fd);
-            onExecutable = Lock::Unavailable;
         } else {
             onExecutable = TakeLock(fd);
         }
     }
-    close(place);
-    return onDirectory == Lock::Held || onExecutable == Lock::Held;
+    if (onDirectory == Lock::Held || onExecutable == Lock::Held) {
+        return true;
+    }
+    if (onDirectory != Lock::Taken && onExecutable != Lock::Taken) {
+        std::fprintf(stderr, "lorvane: neither the program directory nor the executable can be "
+                             "read, so no lock tells another instance from this one: not "
+                             "started\n");
+        return true;
+    }
+    return false;
 }
 
 bool PreviousInstanceRunning() {
@@ -107,16 +94,20 @@ bool PreviousInstanceRunning() {
         return false;
     }
     asked = true;
-    std::string directory;
+    const HeldDirectory* directory = nullptr;
     try {
-        directory = ProgramHostDirectory();
+        directory = &TheProgramDirectory();
     } catch (const PlatformError&) {
         // An assigned program directory that is unusable: the start-up refuses it with a box.
         return false;
     }
-    if (directory.empty()) {
+    if (directory->Fd.Get() < 0) {
         // The start-up refuses such a program with a box; no instance can be told apart anyway.
         return false;
     }
-    return InstanceRunningIn(directory, ModuleHostPath());
+    const std::string module = ModuleHostPath();
+    const auto slash = module.rfind('/');
+    const bool inside =
+        slash != std::string::npos && module.substr(0, slash == 0 ? 1 : slash) == directory->Path;
+    return InstanceRunningIn(directory->Fd.Get(), inside ? module.substr(slash + 1) : "");
 }

@@ -13,16 +13,7 @@
 #include "ProgramDirectory.h"
 
 std::string ProgramHostDirectory() {
-    // An installed executable works in the program directory that the installed command assigned.
-    if (std::string assigned = AssignedProgramDirectory(); !assigned.empty()) {
-        return assigned;
-    }
-    const std::string module = ModuleHostPath();
-    const auto slash = module.rfind('/');
-    if (slash == std::string::npos) {
-        return {};
-    }
-    return slash == 0 ? std::string("/") : module.substr(0, slash);
+    return TheProgramDirectory().Path;
 }
 
 std::string GetModuleFileName() {

@@ -13,10 +13,10 @@
 std::string GetModuleFileName();
 
 // The program directory on the host (UTF-8, no trailing slash but for "/"): the one place that
-// says where the program's files lie, for ExeDir, the DOS names that lead along it and the
-// instance lock. It is the directory of ModuleHostPath(), so it does not change while the program
-// runs, and it is canonical: the lock opens it without following any symbolic link. Empty when it
-// cannot be told.
+// says where the program's files lie, for ExeDir and the DOS names that lead along it. It is the
+// path of TheProgramDirectory() (ProgramDirectory.h), whose descriptor the instance lock takes,
+// found once, so it does not change while the program runs; canonical when it was opened. Empty
+// when it cannot be told.
 std::string ProgramHostDirectory();
 
 // DosToHostPath (DosNames.h) along ProgramHostDirectory(): the host path of a DOS name the

@@ -14,20 +14,26 @@
 #include <linux/openat2.h>
 #include <map>
 #include <optional>
+#include <set>
 #include <string_view>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 #include <utility>
 #include <vector>
 
+#include "AtomicFile.h"
 #include "DosModuleName.h"
 #include "Encoding.h"
 #include "FileDescriptors.h"
 #include "ModuleHostPath.h"
 #include "PlatformError.h"
+#include "ShippedManifest.h"
 
 namespace {
+
+constexpr const char* ManifestName = ".shipped";
 
 // Read while the process has one thread: taking a variable out of the environment races with
 // every getenv of another thread, and Qt and SDL start threads of their own.
@@ -113,16 +119,6 @@ void CheckSpellable(const std::string& directory) {
     DosModuleName(directory);
 }
 
-// The names that a shipped file may have, in the installed directory and in a ".shipped" line
-// alike: a plain name of letters, digits, ".", "_" and "-", never hidden, never the executable.
-bool ShippedName(std::string_view name, std::string_view program) {
-    return !name.empty() && name.front() != '.' && name != program &&
-           std::all_of(name.begin(), name.end(), [](char c) {
-               return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-                      c == '.' || c == '_' || c == '-';
-           });
-}
-
 // The largest shipped file read: a day picture's own bound.
 constexpr off_t MaxShippedBytes = 256 * 1024 * 1024;
 
@@ -133,102 +129,142 @@ std::optional<std::string> ReadEntry(int dirFd, const std::string& name,
         openat(dirFd, name.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY));
     struct stat own {};
     struct stat& s = st != nullptr ? *st : own;
-    if (fd.Get() < 0 || fstat(fd.Get(), &s) != 0 || !S_ISREG(s.st_mode) ||
-        s.st_size > MaxShippedBytes) {
+    if (fd.Get() < 0 || fstat(fd.Get(), &s) != 0) {
+        return std::nullopt;
+    }
+    if (!S_ISREG(s.st_mode) || s.st_size > MaxShippedBytes) {
+        errno = S_ISREG(s.st_mode) ? EFBIG : EINVAL;
         return std::nullopt;
     }
     std::string bytes(static_cast<std::size_t>(s.st_size), '\0');
-    if (ReadAt(fd.Get(), bytes.data(), bytes.size(), 0) != static_cast<ssize_t>(bytes.size())) {
+    const ssize_t got = ReadAt(fd.Get(), bytes.data(), bytes.size(), 0);
+    if (got != static_cast<ssize_t>(bytes.size())) {
+        errno = got < 0 ? errno : EIO;
         return std::nullopt;
     }
     return bytes;
 }
 
-// The checksum of POSIX cksum and its size, "CRC-SIZE", as the ".shipped" files of earlier
-// versions recorded them (their installed command ran cksum): no library of the system computes
-// this CRC, and the format must stay, so that an upgrade still tells the user's files apart.
-std::string Checksum(std::string_view bytes) {
-    static const std::array<std::uint32_t, 256> table = [] {
-        std::array<std::uint32_t, 256> t{};
-        for (std::uint32_t i = 0; i < 256; ++i) {
-            std::uint32_t c = i << 24;
-            for (int bit = 0; bit < 8; ++bit) {
-                c = (c & 0x80000000u) != 0 ? (c << 1) ^ 0x04C11DB7u : c << 1;
-            }
-            t[i] = c;
-        }
-        return t;
-    }();
-    std::uint32_t crc = 0;
-    const auto add = [&](unsigned char byte) { crc = (crc << 8) ^ table[(crc >> 24) ^ byte]; };
-    for (const char c : bytes) {
-        add(static_cast<unsigned char>(c));
-    }
-    for (std::uint64_t n = bytes.size(); n != 0; n >>= 8) {
-        add(static_cast<unsigned char>(n & 0xff));
-    }
-    return std::to_string(~crc) + "-" + std::to_string(bytes.size());
-}
-
 // Writes a whole file in place of the entry `name` by an exclusive temporary file of an
 // unpredictable name and a rename, so that a start beside this one only ever sees a whole file.
+// The temporary is locked while it is written, as the settings file's are, so that the removal of
+// a killed write's temporaries leaves it. False with errno set when the copy failed.
 bool Put(int dirFd, const std::string& name, std::string_view bytes, mode_t mode) {
     std::string temp;
     const UniqueFd fd(CreateTemporary(dirFd, "." + name + ".", temp));
     if (fd.Get() < 0) {
         return false;
     }
-    const bool ok = WriteAll(fd.Get(), bytes) && fchmod(fd.Get(), mode) == 0 &&
-                    renameat(dirFd, temp.c_str(), dirFd, name.c_str()) == 0;
-    if (!ok) {
-        unlinkat(dirFd, temp.c_str(), 0);
+    flock(fd.Get(), LOCK_EX);
+    if (WriteAll(fd.Get(), bytes) && fchmod(fd.Get(), mode) == 0 &&
+        renameat(dirFd, temp.c_str(), dirFd, name.c_str()) == 0) {
+        return true;
     }
-    return ok;
+    const int error = errno;
+    unlinkat(dirFd, temp.c_str(), 0);
+    errno = error;
+    return false;
 }
 
-void BringUpToDate(int dirFd, const std::string& shipped, const std::string& program) {
+// Why a copy failed, in the user's words for the causes a user can do something about.
+std::string CauseOf(int error) {
+    switch (error) {
+    case ENOSPC:
+        return "нет места на диске";
+    case EDQUOT:
+        return "исчерпана дисковая квота";
+    case EFBIG:
+        return "файл слишком велик";
+    case EROFS:
+        return "диск только для чтения";
+    case EACCES:
+    case EPERM:
+        return "нет доступа";
+    case EIO:
+        return "ошибка ввода-вывода";
+    default:
+        return "системная ошибка " + std::to_string(error);
+    }
+}
+
+PlatformError CopyFailure(int dirFd, const std::string& name, const std::string& cause) {
+    return NamedError(
+        Cp1251Literal("Не удаётся скопировать файл в каталог программы (" + cause + "): "),
+        PathOf(dirFd) + "/" + name);
+}
+
+// A start killed while it copied leaves its temporary, ".NAME.XXXXXX", beside the file: the
+// names of those in the directory, found in one listing, go to the removal of stale temporaries.
+void RemoveStaleCopies(int dirFd) {
+    const int listFd = openat(dirFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (listFd < 0) {
+        return;
+    }
+    DIR* listing = fdopendir(listFd);
+    if (listing == nullptr) {
+        close(listFd);
+        return;
+    }
+    std::set<std::string> bases;
+    while (const dirent* entry = readdir(listing)) {
+        const std::string_view name = entry->d_name;
+        constexpr std::size_t Random = 6;
+        if (name.size() > Random + 2 && name.front() == '.' &&
+            name[name.size() - Random - 1] == '.') {
+            const std::string base(name.substr(1, name.size() - Random - 2));
+            if (ShippedName(base) || base == ManifestName) {
+                bases.insert(base);
+            }
+        }
+    }
+    closedir(listing);
+    for (const auto& base : bases) {
+        RemoveStaleTemporaryFiles(dirFd, base);
+    }
+}
+
+} // namespace
+
+std::optional<PlatformError> RefreshShippedFiles(int dirFd, const std::string& shipped,
+                                                 const std::string& program) {
+    RemoveStaleCopies(dirFd);
     const UniqueFd source(open(shipped.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (source.Get() < 0) {
-        return;
+        return std::nullopt;
     }
     // What is shipped now, by name.
     std::map<std::string, std::string> current;
     {
         DIR* listing = fdopendir(dup(source.Get()));
         if (listing == nullptr) {
-            return;
+            return std::nullopt;
         }
         while (const dirent* entry = readdir(listing)) {
             const std::string name = entry->d_name;
-            if (ShippedName(name, program)) {
+            if (ShippedName(name) && name != program) {
                 if (const auto bytes = ReadEntry(source.Get(), name)) {
-                    current.emplace(name, Checksum(*bytes));
+                    current.emplace(name, ShippedChecksum(*bytes));
                 }
             }
         }
         closedir(listing);
     }
-    std::string manifest;
-    for (const auto& [name, sum] : current) {
-        manifest += sum + " " + name + "\n";
+    const std::optional<std::string> recorded = ReadEntry(dirFd, ManifestName);
+    if (recorded == FormatShippedManifest(current)) {
+        return std::nullopt;
     }
-    const std::optional<std::string> recorded = ReadEntry(dirFd, ".shipped");
-    if (recorded == manifest) {
-        return;
-    }
-    // What was shipped when the directory was last brought up to date; a line whose name no
-    // shipped file could have is no file of ours.
-    std::map<std::string, std::string> before;
-    const std::string lines = recorded.value_or("");
-    for (std::string_view rest = lines; !rest.empty();) {
-        const auto end = rest.find('\n');
-        const std::string_view line = rest.substr(0, end);
-        rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
-        const auto blank = line.find(' ');
-        if (blank != std::string_view::npos && ShippedName(line.substr(blank + 1), "")) {
-            before.emplace(line.substr(blank + 1), line.substr(0, blank));
+    // What the directory held as shipped when it was last brought up to date, and what it holds
+    // now: a file is recorded only once it is really there, so that one whose copy failed is
+    // copied at the next start, not taken for one that the user removed or changed.
+    const std::map<std::string, std::string> before =
+        ParseShippedManifest(recorded.value_or(""), program);
+    std::map<std::string, std::string> holds;
+    std::optional<PlatformError> failure;
+    const auto failed = [&](const std::string& name, int error) {
+        if (!failure) {
+            failure = CopyFailure(dirFd, name, CauseOf(error));
         }
-    }
+    };
     const mode_t mask = CurrentUmask();
     for (const auto& [name, sum] : current) {
         const auto was = before.find(name);
@@ -238,14 +274,23 @@ void BringUpToDate(int dirFd, const std::string& shipped, const std::string& pro
             // Missing: new in this version, or removed by the user, who keeps it removed.
             put = was == before.end();
         } else if (const auto have = ReadEntry(dirFd, name)) {
-            const std::string haveSum = Checksum(*have);
+            const std::string haveSum = ShippedChecksum(*have);
             put = haveSum != sum && was != before.end() && haveSum == was->second;
         }
+        if (!put) {
+            holds[name] = sum;
+            continue;
+        }
         struct stat from {};
-        if (put) {
-            if (const auto bytes = ReadEntry(source.Get(), name, &from)) {
-                Put(dirFd, name, *bytes, from.st_mode & 0777 & ~mask);
-            }
+        const auto bytes = ReadEntry(source.Get(), name, &from);
+        if (bytes && Put(dirFd, name, *bytes, from.st_mode & 0777 & ~mask)) {
+            holds[name] = sum;
+            continue;
+        }
+        failed(name, errno);
+        // What the directory still holds is the copy of the earlier version.
+        if (was != before.end()) {
+            holds[name] = was->second;
         }
     }
     // A file that the installation no longer ships goes too, if the user left it as shipped. The
@@ -255,15 +300,21 @@ void BringUpToDate(int dirFd, const std::string& shipped, const std::string& pro
         struct stat now {};
         if (current.count(name) == 0) {
             const auto have = ReadEntry(dirFd, name, &st);
-            if (have && Checksum(*have) == sum &&
+            if (have && ShippedChecksum(*have) == sum &&
                 fstatat(dirFd, name.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0 &&
-                SameInode(st, now)) {
-                unlinkat(dirFd, name.c_str(), 0);
+                SameInode(st, now) && unlinkat(dirFd, name.c_str(), 0) != 0 && errno != ENOENT) {
+                holds[name] = sum;
             }
         }
     }
-    Put(dirFd, ".shipped", manifest, 0666 & ~mask);
+    const std::string manifest = FormatShippedManifest(holds);
+    if (manifest != recorded && !Put(dirFd, ManifestName, manifest, 0666 & ~mask)) {
+        failed(ManifestName, errno);
+    }
+    return failure;
 }
+
+namespace {
 
 std::string DirectoryOf(const std::string& path) {
     const auto slash = path.rfind('/');
@@ -274,9 +325,98 @@ std::string FileNameOf(const std::string& path) {
     return path.substr(path.rfind('/') + 1);
 }
 
+// A canonical path opened without following a symbolic link on the way: a link met anywhere along
+// it was put there after the path was resolved.
+UniqueFd OpenWithoutLinks(const std::string& path) {
+    open_how how{};
+    how.flags = O_PATH | O_DIRECTORY | O_CLOEXEC;
+    how.resolve = RESOLVE_NO_SYMLINKS | RESOLVE_NO_MAGICLINKS;
+    const long fd = syscall(SYS_openat2, AT_FDCWD, path.c_str(), &how, sizeof how);
+    if (fd >= 0 || errno != ENOSYS) {
+        return UniqueFd(static_cast<int>(fd));
+    }
+    // Kernels before 5.6: the last component at least.
+    return UniqueFd(open(path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW));
+}
+
+std::vector<std::string> Components(const std::string& path) {
+    std::vector<std::string> parts;
+    for (std::size_t at = 0; at < path.size();) {
+        const auto slash = path.find('/', at);
+        const std::string part =
+            path.substr(at, slash == std::string::npos ? std::string::npos : slash - at);
+        if (!part.empty() && part != ".") {
+            parts.push_back(part);
+        }
+        at = slash == std::string::npos ? path.size() : slash + 1;
+    }
+    return parts;
+}
+
+// The per-user directory's path, made where it is missing. The deepest directory of the path that
+// exists is found first, and checked as the program directory's parents are checked, before
+// anything is made in it: a directory of another user's (root's XDG_DATA_HOME after "sudo -E")
+// or one that others may write gets nothing made in it. What is made below it is made through
+// the descriptor of the directory just checked or made, so no name swapped in between is used.
+HeldDirectory MakePerUser(const std::string& wanted) {
+    const std::vector<std::string> parts = Components(wanted);
+    std::size_t found = parts.size();
+    UniqueFd dir;
+    for (; found > 0; --found) {
+        std::string prefix;
+        for (std::size_t i = 0; i < found; ++i) {
+            prefix += "/" + parts[i];
+        }
+        Resolved entry;
+        if (Resolve(prefix, entry) && entry.Entry.Get() >= 0) {
+            if (!S_ISDIR(entry.St.st_mode)) {
+                Refuse("Не удаётся создать каталог программы ", wanted);
+            }
+            dir = std::move(entry.Entry);
+            break;
+        }
+    }
+    if (found == 0) {
+        dir = UniqueFd(open("/", O_PATH | O_DIRECTORY | O_CLOEXEC));
+    }
+    std::string shown = PathOf(dir.Get());
+    if (shown.empty()) {
+        Refuse("Не удаётся создать каталог программы ", wanted);
+    }
+    for (std::size_t i = found; i < parts.size(); ++i) {
+        shown += (shown == "/" ? "" : "/") + parts[i];
+    }
+    if (found == parts.size()) {
+        UniqueFd parent(openat(dir.Get(), "..", O_PATH | O_DIRECTORY | O_CLOEXEC));
+        CheckPrivate(parent.Get(), dir.Get(), shown);
+        return {shown, std::move(dir)};
+    }
+    if (!SafeWayUp(dir.Get())) {
+        Refuse("Каталог программы принадлежит другому пользователю или открыт для записи другим: ",
+               shown);
+    }
+    UniqueFd parent;
+    for (std::size_t i = found; i < parts.size(); ++i) {
+        const char* name = parts[i].c_str();
+        // Made private to the user, as a directory of their own data is; one that another start
+        // made meanwhile is taken as found, and checked as any other.
+        if (mkdirat(dir.Get(), name, 0700) != 0 && errno != EEXIST) {
+            Refuse("Не удаётся создать каталог программы ", wanted);
+        }
+        UniqueFd made(openat(dir.Get(), name, O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        if (made.Get() < 0) {
+            Refuse("Не удаётся создать каталог программы ", wanted);
+        }
+        parent = std::move(dir);
+        dir = std::move(made);
+    }
+    CheckPrivate(parent.Get(), dir.Get(), shown);
+    return {shown, std::move(dir)};
+}
+
 } // namespace
 
-std::string ProgramDirectoryFrom(const char* value) {
+HeldDirectory ProgramDirectoryFrom(const char* value) {
     if (value == nullptr) {
         return {};
     }
@@ -291,22 +431,17 @@ std::string ProgramDirectoryFrom(const char* value) {
     }
     // The canonical path, opened without following a link, so that what is checked is the
     // directory the program then works in.
-    open_how how{};
-    how.flags = O_PATH | O_DIRECTORY | O_CLOEXEC;
-    how.resolve = RESOLVE_NO_SYMLINKS | RESOLVE_NO_MAGICLINKS;
-    const UniqueFd dir(
-        static_cast<int>(syscall(SYS_openat2, AT_FDCWD, resolved, &how, sizeof how)));
+    UniqueFd dir = OpenWithoutLinks(resolved);
     if (dir.Get() < 0) {
         Refuse("Нет каталога программы ", given);
     }
     const UniqueFd parent(openat(dir.Get(), "..", O_PATH | O_DIRECTORY | O_CLOEXEC));
     CheckPrivate(parent.Get() >= 0 ? parent.Get() : dir.Get(), dir.Get(), resolved);
     CheckSpellable(resolved);
-    return resolved;
+    return {resolved, std::move(dir)};
 }
 
-std::string PerUserProgramDirectory(const char* dataHome, const char* home,
-                                    const std::string& shipped, const std::string& program) {
+HeldDirectory PerUserProgramDirectory(const char* dataHome, const char* home) {
     std::string base;
     if (dataHome != nullptr && dataHome[0] == '/') {
         base = dataHome;
@@ -318,45 +453,58 @@ std::string PerUserProgramDirectory(const char* dataHome, const char* home,
     }
     const std::string wanted = base + "/lorvane";
     CheckSpellable(wanted);
-    Resolved dir;
-    if (!Resolve(wanted, dir, true) || dir.Entry.Get() < 0) {
-        Refuse("Не удаётся создать каталог программы ", wanted);
-    }
-    const std::string path = PathOf(dir.Entry.Get());
-    if (path.empty()) {
-        Refuse("Не удаётся создать каталог программы ", wanted);
-    }
-    CheckPrivate(dir.Dir.Get(), dir.Entry.Get(), path);
+    HeldDirectory dir = MakePerUser(wanted);
     // A link of the user's own may lead the directory elsewhere: the place it leads to is
     // spelled too.
-    CheckSpellable(path);
-    const UniqueFd work(openat(dir.Entry.Get(), ".", O_PATH | O_DIRECTORY | O_CLOEXEC));
-    BringUpToDate(work.Get(), shipped, program);
-    return path;
+    CheckSpellable(dir.Path);
+    return dir;
 }
 
-std::string AssignedProgramDirectory() {
+const HeldDirectory& TheProgramDirectory() {
     // Found once: every later call gives the same answer, or raises the same error.
-    static const std::pair<std::string, std::optional<PlatformError>> assigned =
-        []() -> std::pair<std::string, std::optional<PlatformError>> {
+    static const std::pair<HeldDirectory, std::optional<PlatformError>> found =
+        []() -> std::pair<HeldDirectory, std::optional<PlatformError>> {
         const Variables& variables = TheVariables();
         try {
             if (variables.named) {
                 return {ProgramDirectoryFrom(variables.named->c_str()), std::nullopt};
             }
             if (variables.perUser) {
-                const std::string module = ModuleHostPath();
-                return {PerUserProgramDirectory(std::getenv("XDG_DATA_HOME"), std::getenv("HOME"),
-                                                DirectoryOf(module), FileNameOf(module)),
+                return {PerUserProgramDirectory(std::getenv("XDG_DATA_HOME"), std::getenv("HOME")),
                         std::nullopt};
             }
+            // The executable's own directory: canonical, as the module's path is.
+            const std::string directory = DirectoryOf(ModuleHostPath());
+            if (directory.empty()) {
+                return {};
+            }
+            UniqueFd fd = OpenWithoutLinks(directory);
+            if (fd.Get() < 0) {
+                Refuse("Нет каталога программы ", directory);
+            }
+            return {HeldDirectory{directory, std::move(fd)}, std::nullopt};
         } catch (const PlatformError& e) {
-            return {std::string(), e};
+            return {HeldDirectory{}, e};
         }
-        return {std::string(), std::nullopt};
     }();
-    if (assigned.second) {
-        throw *assigned.second;
+    if (found.second) {
+        throw *found.second;
     }
-    return assigned.first;
+    return found.first;
+}
+
+std::optional<PlatformError> BringProgramDirectoryUpToDate() {
+    static bool done = false;
+    const Variables& variables = TheVariables();
+    if (done || variables.named || !variables.perUser) {
+        return std::nullopt;
+    }
+    done = true;
+    try {
+        const std::string module = ModuleHostPath();
+        return RefreshShippedFiles(TheProgramDirectory().Fd.Get(), DirectoryOf(module),
+                                   FileNameOf(module));
+    } catch (const PlatformError& e) {
+        return e;
+    }
 }

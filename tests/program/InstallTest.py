@@ -11,6 +11,7 @@ run has a session bus of its own: where dbus-x11 is installed and no bus runs, l
 start one and write ~/.dbus under the test's home.
 """
 
+import ctypes
 import os
 import shutil
 import subprocess
@@ -18,8 +19,8 @@ import sys
 
 sys.dont_write_bytecode = True  # nothing of the run lands in the source tree
 
-from Harness import (APPLICATION_TITLE, TestFailure, check, describe_difference, run_tests,
-                     snapshot, wait_until, write_bmp)
+from Harness import (APPLICATION_TITLE, TestFailure, TestSkipped, check, describe_difference,
+                     run_tests, snapshot, wait_until, write_bmp)
 from SourceFacts import SETTINGS_FILE
 from ProgramTest import WORK_ROWS, choose
 
@@ -369,6 +370,57 @@ def refused_per_user_directory(world):
     check(os.path.exists(victim), "a .shipped line removed a file outside the directory")
 
 
+def mount_namespace_of_its_own():
+    """Puts this process in a mount namespace of its own, whose mounts go with it."""
+    libc = ctypes.CDLL(None, use_errno=True)
+    if libc.unshare(0x00020000) != 0:  # CLONE_NEWNS
+        raise TestSkipped(f"no mount namespace: {os.strerror(ctypes.get_errno())}")
+    subprocess.run(["mount", "--make-rprivate", "/"], check=True)
+
+
+def full_disk(world):
+    """The first start on a file system with room for one of the two shipped pictures: the
+    platform error box names the other before the main window shows, the program runs, and once
+    there is room the next start copies it, with no box."""
+    installed = Installed(world, world.subject)
+    shipped = installed.program_dir
+    for name in shipped_files(shipped):
+        if name != "lorvane":
+            os.remove(os.path.join(shipped, name))
+    write_bmp(os.path.join(shipped, "S01.BMP"), 8, 8, (10, 20, 30))
+    write_bmp(os.path.join(shipped, "S02.BMP"), 300, 300, (40, 50, 60))  # 270 kB
+    data = os.path.dirname(installed.user_dir)
+    os.makedirs(data, mode=0o700)
+    os.chmod(os.path.dirname(data), 0o700)
+    mount_namespace_of_its_own()
+    subprocess.run(["mount", "-t", "tmpfs", "-o", "size=128k,mode=0700", "lorvane-full", data],
+                   check=True)
+    try:
+        program = installed.start()
+        box = world.wait_for_window(APPLICATION_TITLE, dialog=True, program=program)
+        world.screenshot("full-disk")
+        box.close_politely()
+        window = world.wait_for_main_window(program)
+        world.close_and_expect_exit(program, window)
+        user = installed.user_dir
+        check(read(os.path.join(user, "S01.BMP")) == read(os.path.join(shipped, "S01.BMP")),
+              "the picture that fits was not copied")
+        check(not os.path.exists(os.path.join(user, "S02.BMP")), "a cut S02.BMP was left")
+        check(read(os.path.join(user, ".shipped")) == f"{cksum(os.path.join(shipped, 'S01.BMP'))}"
+              f" S01.BMP\n".encode(), "the manifest records what was not copied")
+
+        subprocess.run(["mount", "-o", "remount,size=1m", data], check=True)
+
+        def no_box(program, window):
+            check(not [w for w in world.titled(APPLICATION_TITLE) if w.is_dialog()],
+                  "a box came up at the start with room")
+        installed.run("room", then=no_box)
+        check(read(os.path.join(user, "S02.BMP")) == read(os.path.join(shipped, "S02.BMP")),
+              "the picture that did not fit was not copied once there was room")
+    finally:
+        subprocess.run(["umount", "--lazy", data])
+
+
 def application_id(build):
     """The id that the build gave the desktop entry, which it names after it."""
     entries = [n for n in os.listdir(os.path.join(build, "configured")) if n.endswith(".desktop")]
@@ -390,6 +442,7 @@ TESTS = {
     "HelpAndVersion": help_and_version,
     "UnusableProgramDirectoryRefused": unusable_program_directory,
     "RefusedPerUserDirectory": refused_per_user_directory,
+    "FullDisk": full_disk,
 }
 
 if __name__ == "__main__":

@@ -20,15 +20,21 @@ struct Modes {
     const char* Name;
     mode_t Directory;
     mode_t Executable;
-    bool Told; // whether the second instance is told of the first
+    bool Lockable; // whether any lock can be taken: else no instance runs, not even the first
 };
+
+// The directory as a start holds it.
+bool RunningIn(const std::string& dir) {
+    const int fd = open(dir.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    return InstanceRunningIn(fd, "lorvane");
+}
 
 TEST(InstanceLockTest, ASecondInstanceIsToldWhateverTheDirectoryLets) {
     const Modes cases[] = {
         {"Readable", 0755, 0755, true},
         {"SearchableOnly", 0311, 0755, true},
         {"ExecutableUnreadable", 0755, 0111, true},
-        // Nothing to lock: the second instance runs beside the first.
+        // Nothing to lock: a second instance could not be told, so none runs.
         {"NeitherReadable", 0311, 0111, false},
     };
     for (const auto& c : cases) {
@@ -51,12 +57,12 @@ TEST(InstanceLockTest, ASecondInstanceIsToldWhateverTheDirectoryLets) {
             close(ready[0]);
             close(release[1]);
             const int code = RunUnprivileged([&] {
-                const bool running = InstanceRunningIn(dir.Host(), exe);
-                char c = running ? 'y' : 'n';
+                const bool running = RunningIn(dir.Host());
+                char answer = running ? 'y' : 'n';
                 // Told or not, the child must hold its locks until the parent has looked.
-                const bool told = write(ready[1], &c, 1) == 1;
-                const bool released = read(release[0], &c, 1) >= 0;
-                return !running && told && released;
+                const bool told = write(ready[1], &answer, 1) == 1;
+                const bool released = read(release[0], &answer, 1) >= 0;
+                return running != c.Lockable && told && released;
             });
             _exit(code);
         }
@@ -64,15 +70,15 @@ TEST(InstanceLockTest, ASecondInstanceIsToldWhateverTheDirectoryLets) {
         close(release[0]);
         char seen = 0;
         ASSERT_EQ(read(ready[0], &seen, 1), 1);
-        EXPECT_EQ(seen, 'n') << "the first instance was told of another";
-        EXPECT_EQ(RunUnprivileged([&] { return InstanceRunningIn(dir.Host(), exe) == c.Told; }), 0);
+        EXPECT_EQ(seen, c.Lockable ? 'n' : 'y') << "the first instance was told of another";
+        EXPECT_EQ(RunUnprivileged([&] { return RunningIn(dir.Host()); }), 0);
         close(release[1]);
         close(ready[0]);
         int status = 0;
         ASSERT_EQ(waitpid(first, &status, 0), first);
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
         // Once the first has ended its locks are gone.
-        EXPECT_EQ(RunUnprivileged([&] { return !InstanceRunningIn(dir.Host(), exe); }), 0);
+        EXPECT_EQ(RunUnprivileged([&] { return RunningIn(dir.Host()) != c.Lockable; }), 0);
         chmod(dir.Host().c_str(), 0700);
     }
 }

@@ -2,9 +2,12 @@
 // SPDX-License-Identifier: MIT
 // The previous-instance test in a process of its own for each case, as a start of the program
 // makes it: this program starts itself again with the program directory assigned, and the copy
-// answers before main. Another instance is stood in for by this process holding the lock.
+// answers before main. Another instance is stood in for by this process holding the lock, or,
+// where the directory's name is swapped meanwhile, by copies that take it as a start does.
 #include <cctype>
 #include <cerrno>
+#include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
@@ -20,6 +23,7 @@
 
 #include "InstanceLock.h"
 #include "ModuleName.h"
+#include "PlatformError.h"
 #include "ProgramDirectory.h"
 #include "TempDir.h"
 
@@ -34,6 +38,7 @@ constexpr int NoneRunning = 0;
 constexpr int Running = 1;
 constexpr int StdinInUse = 3;
 constexpr int LeftOpen = 4;
+constexpr int Refused = 5;
 
 // The copy: what the step asks done to the program directory after the start, then the test.
 [[maybe_unused]] const bool Copy = [] {
@@ -41,11 +46,16 @@ constexpr int LeftOpen = 4;
     if (step == nullptr) {
         return false;
     }
-    const std::string directory = ProgramHostDirectory();
     const std::string what = step;
     const bool stdinClosed = what.rfind("stdin closed", 0) == 0;
     if (stdinClosed && fcntl(STDIN_FILENO, F_GETFD) != -1) {
         _exit(StdinInUse);
+    }
+    std::string directory;
+    try {
+        directory = ProgramHostDirectory();
+    } catch (const PlatformError&) {
+        _exit(Refused);
     }
     if (what == "removed") {
         rmdir(directory.c_str());
@@ -64,20 +74,30 @@ constexpr int LeftOpen = 4;
         errno = ENOSYS;
     }
     if (!PreviousInstanceRunning()) {
+        if (what == "hold") {
+            // The first instance: it tells that it holds the lock, and holds it until its input
+            // ends.
+            char c = 'r';
+            if (write(STDOUT_FILENO, &c, 1) != 1 || read(STDIN_FILENO, &c, 1) < 0) {
+                _exit(2);
+            }
+        }
         _exit(NoneRunning);
     }
-    // A start that ends at once keeps no descriptor of the directory it could not lock.
+    // A start that ends at once keeps no descriptor of the directory it could not lock, but the
+    // one it found the directory by.
+    int held = 0;
     for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
         std::error_code error;
-        if (std::filesystem::read_symlink(entry.path(), error) == directory) {
-            _exit(LeftOpen);
-        }
+        held += std::filesystem::read_symlink(entry.path(), error) == directory ? 1 : 0;
     }
-    _exit(Running);
+    _exit(held > 1 ? LeftOpen : Running);
 }();
 
-// Starts the copy for the program directory and waits for its answer.
-int Start(const std::string& directory, const std::string& step) {
+// Starts the copy for the program directory; its input and output are the descriptors given, when
+// they are.
+pid_t Spawn(const std::string& directory, const std::string& step, int input = -1,
+            int output = -1) {
     std::vector<std::string> entries;
     for (char** e = environ; *e != nullptr; ++e) {
         entries.emplace_back(*e);
@@ -94,17 +114,31 @@ int Start(const std::string& directory, const std::string& step) {
     if (step.rfind("stdin closed", 0) == 0) {
         posix_spawn_file_actions_addclose(&actions, STDIN_FILENO);
     }
+    if (input >= 0) {
+        posix_spawn_file_actions_adddup2(&actions, input, STDIN_FILENO);
+    }
+    if (output >= 0) {
+        posix_spawn_file_actions_adddup2(&actions, output, STDOUT_FILENO);
+    }
     std::string self = "/proc/self/exe";
     char* argv[] = {self.data(), nullptr};
     pid_t pid = 0;
     const int error = posix_spawn(&pid, self.c_str(), &actions, nullptr, argv, envp.data());
     posix_spawn_file_actions_destroy(&actions);
-    if (error != 0) {
+    return error == 0 ? pid : -1;
+}
+
+int ExitCode(pid_t pid) {
+    int status = 0;
+    if (pid < 0 || waitpid(pid, &status, 0) != pid) {
         return -1;
     }
-    int status = 0;
-    waitpid(pid, &status, 0);
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// Starts the copy for the program directory and waits for its answer.
+int Start(const std::string& directory, const std::string& step) {
+    return ExitCode(Spawn(directory, step));
 }
 
 struct Case {
@@ -139,12 +173,12 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(Case{"plain", false, NoneRunning}, Case{"plain", true, Running},
                     // The directory's descriptor is then 0, which is as good as any.
                     Case{"stdin closed", true, Running}, Case{"stdin closed", false, NoneRunning},
-                    // No lock can be taken: running beats refusing to start.
-                    Case{"removed", false, NoneRunning},
-                    // A link met on the way is not followed, even to a directory that another
-                    // instance holds: the lock is the program directory's own.
-                    Case{"replaced by a link", true, NoneRunning},
-                    Case{"a link further up", true, NoneRunning},
+                    // The lock is taken on the directory that the start found, wherever its name
+                    // went since: removed, or moved away with a link put in its place.
+                    Case{"removed", false, NoneRunning}, Case{"removed", true, Running},
+                    Case{"replaced by a link", true, Running},
+                    Case{"replaced by a link", false, NoneRunning},
+                    Case{"a link further up", true, Running},
                     Case{"stdin closed, ENOSYS left in errno", true, Running}),
     [](const testing::TestParamInfo<Case>& info) {
         std::string name = info.param.Step;
@@ -153,5 +187,64 @@ INSTANTIATE_TEST_SUITE_P(
         }
         return name + (info.param.OtherInstance ? "_another" : "_alone");
     });
+
+} // namespace
+
+namespace {
+
+// The directory's owner swaps its name with his link to a copy of it, as fast as the kernel
+// allows, while one instance runs in the directory and one in the copy: whichever of the two a
+// start finds, it must not run beside the instance there. Each start either learns of the
+// instance or, when the name was a link just as it opened it, refuses the directory.
+TEST(PreviousInstanceRaceTest, ANameSwappedWithALinkLetsNoSecondInstanceRun) {
+    TempDir root;
+    const std::string parent = root.Path("parent");
+    ASSERT_EQ(mkdir(parent.c_str(), 0755), 0);
+    const std::string directory = parent + "/Lorvane";
+    const std::string copy = parent + "/Copy";
+    const std::string link = parent + "/Link";
+    ASSERT_EQ(mkdir(directory.c_str(), 0755), 0);
+    ASSERT_EQ(mkdir(copy.c_str(), 0755), 0);
+    ASSERT_EQ(symlink(copy.c_str(), link.c_str()), 0);
+
+    // The two instances that run, each holding its lock until its input ends.
+    int release[2];
+    int ready[2];
+    ASSERT_EQ(pipe2(release, O_CLOEXEC), 0);
+    ASSERT_EQ(pipe2(ready, O_CLOEXEC), 0);
+    std::vector<pid_t> holders;
+    for (const std::string& held : {directory, copy}) {
+        holders.push_back(Spawn(held, "hold", release[0], ready[1]));
+        char c = 0;
+        ASSERT_EQ(read(ready[0], &c, 1), 1) << held;
+    }
+    close(ready[1]);
+    close(ready[0]);
+
+    const pid_t swapper = fork();
+    if (swapper == 0) {
+        for (;;) {
+            renameat2(AT_FDCWD, directory.c_str(), AT_FDCWD, link.c_str(), RENAME_EXCHANGE);
+        }
+    }
+    constexpr int Starts = 60;
+    int counts[8] = {};
+    for (int i = 0; i < Starts; ++i) {
+        const int code = Start(directory, "plain");
+        ++counts[code >= 0 && code < 8 ? code : 7];
+    }
+    kill(swapper, SIGKILL);
+    waitpid(swapper, nullptr, 0);
+    std::printf("of %d starts: %d learnt of the instance, %d refused the directory, %d ran\n",
+                Starts, counts[Running], counts[Refused], counts[NoneRunning]);
+    EXPECT_EQ(counts[NoneRunning], 0) << "starts ran beside a running instance";
+    EXPECT_EQ(counts[Running] + counts[Refused], Starts);
+
+    close(release[1]);
+    close(release[0]);
+    for (const pid_t holder : holders) {
+        EXPECT_EQ(ExitCode(holder), NoneRunning);
+    }
+}
 
 } // namespace

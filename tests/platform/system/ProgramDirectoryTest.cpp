@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
+#include <optional>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -21,7 +22,9 @@ namespace fs = std::filesystem;
 namespace {
 
 TEST(ProgramDirectoryTest, UnsetMeansTheExecutablesOwnDirectory) {
-    EXPECT_EQ(ProgramDirectoryFrom(nullptr), "");
+    const HeldDirectory none = ProgramDirectoryFrom(nullptr);
+    EXPECT_EQ(none.Path, "");
+    EXPECT_LT(none.Fd.Get(), 0);
 }
 
 TEST(ProgramDirectoryTest, AnAbsoluteDirectoryIsTakenWithSymlinksResolved) {
@@ -29,9 +32,9 @@ TEST(ProgramDirectoryTest, AnAbsoluteDirectoryIsTakenWithSymlinksResolved) {
     fs::create_directory(dir.Path("real"));
     fs::create_directory_symlink(dir.Path("real"), dir.Path("link"));
     const std::string real = fs::canonical(dir.Path("real"));
-    EXPECT_EQ(ProgramDirectoryFrom(dir.Path("real").c_str()), real);
-    EXPECT_EQ(ProgramDirectoryFrom(dir.Path("link").c_str()), real);
-    EXPECT_EQ(ProgramDirectoryFrom((dir.Path("real") + "/").c_str()), real);
+    EXPECT_EQ(ProgramDirectoryFrom(dir.Path("real").c_str()).Path, real);
+    EXPECT_EQ(ProgramDirectoryFrom(dir.Path("link").c_str()).Path, real);
+    EXPECT_EQ(ProgramDirectoryFrom((dir.Path("real") + "/").c_str()).Path, real);
 }
 
 TEST(ProgramDirectoryTest, ANameThatIsNoDirectoryIsRefusedWithTheNameShown) {
@@ -75,9 +78,14 @@ protected:
         WriteFile(shipped + "/.hidden", "not shipped");
     }
 
+    // Made and brought up to date, as a start makes it; the copy's failure, if any, is kept.
     std::string Make(const char* dataHome = nullptr) {
-        return PerUserProgramDirectory(dataHome, home.c_str(), shipped, "lorvane");
+        const HeldDirectory made = PerUserProgramDirectory(dataHome, home.c_str());
+        failure = RefreshShippedFiles(made.Fd.Get(), shipped, "lorvane");
+        return made.Path;
     }
+
+    std::optional<PlatformError> failure;
 
     // The message of the refusal, or "" when the directory was made.
     std::string Refusal(const std::function<void()>& make) {
@@ -195,3 +203,61 @@ TEST_F(PerUserTest, AManifestNamesNothingOutsideTheDirectory) {
 }
 
 } // namespace
+
+// The directories that the per-user path lacks are made only below one that the rule keeps: a
+// data home inside another user's tree (root's, after "sudo -E") or inside a directory open to
+// all is refused with nothing made there.
+TEST_F(PerUserTest, NothingIsMadeWhereTheDirectoryWouldBeRefused) {
+    const std::string others = root.Path("others");
+    fs::create_directory(others);
+    const std::string open = root.Path("open");
+    fs::create_directory(open);
+    ASSERT_EQ(chmod(open.c_str(), 0777), 0);
+    const std::string refused =
+        "Каталог программы принадлежит другому пользователю или открыт для записи другим: ";
+    const struct {
+        const char* name;
+        std::string top; // gets nothing made in it
+        std::string dataHome;
+        bool needsRoot;
+    } cases[] = {
+        {"AnotherUsersTree", others, others + "/sub/share", true},
+        {"OpenToAll", open, open + "/share", false},
+        {"OpenToAllItself", open, open, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.needsRoot && geteuid() != 0) {
+            continue; // only root can give a directory to another user
+        }
+        if (c.needsRoot) {
+            ASSERT_EQ(chown(c.top.c_str(), 65534, 65534), 0);
+        }
+        EXPECT_EQ(Refusal([&] { Make(c.dataHome.c_str()); }),
+                  refused + fs::canonical(c.top).string() + c.dataHome.substr(c.top.size()) +
+                      "/lorvane");
+        EXPECT_TRUE(Listing(c.top).empty());
+    }
+}
+
+// A ".shipped" line names only what the package ships: one naming the settings file with the
+// checksum of its content leaves the file; a picture that is no longer shipped goes.
+TEST_F(PerUserTest, AManifestNamesOnlyWhatThePackageShips) {
+    fs::create_directories(user);
+    const std::string sum = "12738659-1"; // cksum of "x"
+    for (const char* name : {"Lorvane.INI", "Artlist.exe", "notes.txt", "S31.BMP"}) {
+        WriteFile(user + "/" + name, "x");
+    }
+    WriteFile(user + "/.shipped", sum + " Lorvane.INI\n" + sum + " Artlist.exe\n" + sum +
+                                      " notes.txt\n" + sum + " S31.BMP\n");
+    Make();
+    EXPECT_EQ(Listing(user), (std::vector<std::string>{".shipped", "Artlist.exe", "Lorvane.INI",
+                                                       "S01.BMP", "hello.wav", "notes.txt"}));
+    EXPECT_EQ(ReadFile(user + "/Lorvane.INI"), "x");
+    // The shipped names of the installation alone: nothing hidden, not the executable, and of
+    // pictures and sounds only.
+    WriteFile(shipped + "/readme.txt", "not shipped");
+    Make();
+    EXPECT_FALSE(fs::exists(user + "/readme.txt"));
+    EXPECT_EQ(ReadFile(user + "/.shipped"), "934236938-7 S01.BMP\n2080282079-5 hello.wav\n");
+}
