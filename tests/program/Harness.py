@@ -177,14 +177,21 @@ class Window:
         return -origin.x, -origin.y, g.width, g.height
 
     def types(self):
+        """The window's types; None for a window that has gone since it was listed."""
         dpy = self.world.dpy
-        prop = self.xwindow.get_full_property(dpy.intern_atom("_NET_WM_WINDOW_TYPE"), Xatom.ATOM)
+        try:
+            prop = self.xwindow.get_full_property(dpy.intern_atom("_NET_WM_WINDOW_TYPE"),
+                                                  Xatom.ATOM)
+        except error.BadWindow:
+            return None
         if prop is None:
             return []
         return [dpy.get_atom_name(a) for a in prop.value]
 
     def is_dialog(self):
-        return "_NET_WM_WINDOW_TYPE_DIALOG" in self.types()
+        """Whether the window is a dialog; None, neither yes nor no, once it has gone."""
+        types = self.types()
+        return None if types is None else "_NET_WM_WINDOW_TYPE_DIALOG" in types
 
     def viewable(self):
         try:
