@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <attr/libattr.h>
 #include <cerrno>
-#include <chrono>
 #include <climits>
 #include <csignal>
 #include <cstdint>
@@ -17,7 +16,6 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
-#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -213,8 +211,6 @@ namespace {
 
 void (*beforeExchange)(int dirFd, const char* name) = nullptr;
 
-constexpr auto WriterOpenTime = std::chrono::microseconds(100);
-
 // Puts the temporary file in the checked entry's place; what is replaced is the file that was
 // checked, or nothing. For a file that was read as shared (read), the file must also still be as
 // it was read, just before the exchange and again just after it, when the old file still has its
@@ -235,11 +231,6 @@ ReplaceResult PutInPlace(int dirFd, const std::string& temp, const std::string& 
             !SameInode(replaced, old)) {
             renameat2(dirFd, temp.c_str(), dirFd, base.c_str(), RENAME_EXCHANGE);
             return read != nullptr ? ReplaceResult::Changed : ReplaceResult::Failed;
-        }
-        // A writer whose open found the old file just before the exchange reaches its lease
-        // within microseconds, unless it is preempted in between: the check waits that long.
-        if (read != nullptr && read->Leased) {
-            std::this_thread::sleep_for(WriterOpenTime);
         }
         if (read != nullptr && !read->StillAsRead(true)) {
             renameat2(dirFd, temp.c_str(), dirFd, base.c_str(), RENAME_EXCHANGE);
@@ -294,7 +285,7 @@ ReplaceResult PutNew(int dirFd, const std::string& temp, const std::string& base
                                                                    : ReplaceResult::Failed;
 }
 
-ReplaceResult Replace(const Resolved& file, const SharedFileRead* read, std::string_view bytes,
+ReplaceResult Replace(const Resolved& file, SharedFileRead* read, std::string_view bytes,
                       bool knownUnchanged, bool syncFirst) {
     const int dirFd = file.Dir.Get();
     const std::string& base = file.Name;
@@ -323,6 +314,13 @@ ReplaceResult Replace(const Resolved& file, const SharedFileRead* read, std::str
         return ReplaceResult::Ok;
     }
 
+    // A sync takes milliseconds: long enough that a program of the suite that writes the file
+    // again and again, and may not wait for it (Wine's writer is refused while the lease is
+    // held), should not have to. The file is read again after it.
+    const bool readAgain = read != nullptr && exists && syncFirst;
+    if (readAgain) {
+        read->ReleaseLease();
+    }
     std::string temp;
     const int fd = CreateTemporary(dirFd, TemporaryPrefix(base), temp);
     if (fd < 0) {
@@ -356,7 +354,17 @@ ReplaceResult Replace(const Resolved& file, const SharedFileRead* read, std::str
     if (fchmod(fd, mode) != 0 || (syncFirst && fsync(fd) != 0)) {
         return discard(true, ReplaceResult::Failed);
     }
-    const ReplaceResult put = exists ? PutInPlace(dirFd, temp, base, old, read)
+    SharedFileRead again;
+    if (readAgain) {
+        if (!ReadSharedFileAgain(*read, again)) {
+            return discard(true, errno == EBUSY || errno == ENOENT ? ReplaceResult::Changed
+                                                                   : ReplaceResult::Failed);
+        }
+        if (!SameInode(again.Status, read->Status) || again.Bytes != read->Bytes) {
+            return discard(true, ReplaceResult::Changed);
+        }
+    }
+    const ReplaceResult put = exists ? PutInPlace(dirFd, temp, base, old, readAgain ? &again : read)
                                      : PutNew(dirFd, temp, base, read != nullptr);
     if (put != ReplaceResult::Ok) {
         return discard(true, put);
@@ -391,8 +399,8 @@ ReplaceResult ReplaceFileContent(const std::string& hostPath, std::string_view b
     return Replace(file, nullptr, bytes, knownUnchanged, true);
 }
 
-ReplaceResult ReplaceSharedFile(const SharedFileRead& read, std::string_view bytes,
-                                bool knownUnchanged, bool syncFirst) {
+ReplaceResult ReplaceSharedFile(SharedFileRead& read, std::string_view bytes, bool knownUnchanged,
+                                bool syncFirst) {
     if (read.File.Dir.Get() < 0) {
         errno = ENOENT;
         return NotResolved();

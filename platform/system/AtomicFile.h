@@ -39,13 +39,15 @@ ReplaceResult ReplaceFileContent(const std::string& hostPath, std::string_view b
 // not broken, checked on the descriptor that was read just before the exchange and again just
 // after it. Changed when it is not, or when another program made a file of that name meanwhile;
 // the file then holds what the other program wrote.
-// syncFirst: the new file reaches the disk before it takes the old one's place. Without it, the
-// file is synced after the exchange, which keeps the time from the read to the exchange short
-// enough for a write beside a program that rewrites the file every few milliseconds: a kill at
-// any moment still leaves the old or the new file, and so does a power cut on ext4 and btrfs,
-// which write a file's data before a rename over another file; on other file systems a power
-// cut in the moment after the exchange may leave an empty file.
-ReplaceResult ReplaceSharedFile(const SharedFileRead& read, std::string_view bytes,
+// syncFirst: the new file reaches the disk before it takes the old one's place; the read's lease
+// goes while it is written and synced, and the file is read again (ReadSharedFileAgain) and must
+// hold the same bytes. Without it, the lease is held from the read through the exchange and the
+// file is synced after the exchange, which keeps that time short enough for a write beside a
+// program that rewrites the file every few milliseconds: a kill at any moment still leaves the
+// old or the new file, and so does a power cut on ext4 and btrfs, which write a file's data
+// before a rename over another file; on other file systems a power cut in the moment after the
+// exchange may leave an empty file.
+ReplaceResult ReplaceSharedFile(SharedFileRead& read, std::string_view bytes,
                                 bool knownUnchanged = false, bool syncFirst = true);
 
 // Called just before a replacing rename, with the directory and the name: for the tests that

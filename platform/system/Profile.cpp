@@ -281,6 +281,7 @@ LastFileRead& LastRead() {
 // the file be between its writes; on a busy machine, where a round may be preempted, the rounds
 // go on for two seconds.
 constexpr int WriteRounds = 8;
+constexpr int SyncedRounds = 2;
 constexpr auto WritePatience = std::chrono::seconds(2);
 
 // The entry of a key as a read finds it: the first of its name in the first section of its name.
@@ -448,9 +449,10 @@ int WritePrivateProfileString(const char* section, const char* key, const char* 
                 out.size() > MaxWholeFileBytes) {
                 return 1;
             }
-            // The first round writes as every other write does; a round lost to a writer that
-            // keeps coming back cannot wait for a sync inside its short time.
-            result = ReplaceSharedFile(read, out, false, round == 0);
+            // The first rounds write as every other write does, synced before the exchange; a
+            // file that changed during each of those syncs has a writer that keeps coming back,
+            // and the later rounds cannot wait for a sync inside their short time.
+            result = ReplaceSharedFile(read, out, false, round < SyncedRounds);
         }
         if (result != ReplaceResult::Changed) {
             return result == ReplaceResult::Ok ? 1 : 0;

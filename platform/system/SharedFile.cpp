@@ -144,11 +144,22 @@ bool SharedFileRead::StillAsRead(bool renamed) const {
     return SameFileStatus(now, Status);
 }
 
-bool ReadSharedFile(const std::string& hostPath, SharedFileRead& out, const KnownContent& known) {
+void SharedFileRead::ReleaseLease() {
+    if (Leased) {
+        fcntl(Readable.Get(), F_SETLEASE, F_UNLCK);
+        Leased = false;
+    }
+}
+
+namespace {
+
+// Reads until a read is known whole, each attempt on where locate leads.
+bool ReadWhole(SharedFileRead& out, const std::function<bool(Resolved&)>& locate,
+               const KnownContent& known) {
     const auto start = Clock::now();
     for (;;) {
         out = SharedFileRead{};
-        if (!Resolve(hostPath, out.File)) {
+        if (!locate(out.File)) {
             return false;
         }
         if (out.File.Entry.Get() < 0) {
@@ -173,4 +184,30 @@ bool ReadSharedFile(const std::string& hostPath, SharedFileRead& out, const Know
         }
         std::this_thread::sleep_for(Pause);
     }
+}
+
+} // namespace
+
+bool ReadSharedFile(const std::string& hostPath, SharedFileRead& out, const KnownContent& known) {
+    return ReadWhole(
+        out, [&](Resolved& file) { return Resolve(hostPath, file); }, known);
+}
+
+bool ReadSharedFileAgain(const SharedFileRead& earlier, SharedFileRead& now) {
+    const auto locate = [&](Resolved& file) {
+        file.Dir = UniqueFd(fcntl(earlier.File.Dir.Get(), F_DUPFD_CLOEXEC, 0));
+        file.Name = earlier.File.Name;
+        if (file.Dir.Get() < 0) {
+            return false;
+        }
+        // The entry as it is now, whatever it is: the caller sees whether it is still the inode
+        // that was read.
+        file.Entry =
+            UniqueFd(openat(file.Dir.Get(), file.Name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+        if (file.Entry.Get() < 0) {
+            return errno == ENOENT;
+        }
+        return fstat(file.Entry.Get(), &file.St) == 0;
+    };
+    return ReadWhole(now, locate, nullptr);
 }

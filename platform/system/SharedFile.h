@@ -33,6 +33,10 @@ struct SharedFileRead {
     // status the same. Once the file has been renamed, which moves its change time, the size and
     // the modification time stand for its content. Always true of a file that did not exist.
     bool StillAsRead(bool renamed = false) const;
+
+    // Lets the lease go before the read does: a write that takes its time (a sync) lets the other
+    // programs write meanwhile, and then reads the file again (ReadSharedFileAgain).
+    void ReleaseLease();
 };
 
 // Where the bytes of a file whose status is known may come from instead of a read: fills bytes
@@ -48,3 +52,7 @@ using KnownContent = std::function<bool(const struct stat& status, std::string& 
 // EINVAL for one that is no regular file.
 bool ReadSharedFile(const std::string& hostPath, SharedFileRead& out,
                     const KnownContent& known = nullptr);
+
+// Reads the file of an earlier read again, in the same directory and under the same name, in the
+// same way; now keeps its lease until it goes. False as ReadSharedFile is.
+bool ReadSharedFileAgain(const SharedFileRead& earlier, SharedFileRead& now);

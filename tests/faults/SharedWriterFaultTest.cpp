@@ -160,8 +160,15 @@ TEST(SharedWriterFaultTest, EntryWrittenBesideAnInPlaceWriterKeepsItsKeys) {
             WritePrivateProfileString("DIR", "FullNameMPlayer", value.c_str(), dos.c_str()) ? 0 : 1;
     }
     // The moment that remains: a rewrite whose open had found the file just before the exchange
-    // and reached the lease only after the check behind it. Shown, not held to a number.
-    std::printf("writer beside %d writes: %s", Writes, writer.Stop().c_str());
+    // and reached the lease only after the check behind it; seen about once in ten thousand
+    // rewrites (bench/shared_writer.sh). A write made from a read that the file has left behind
+    // loses a third of them.
+    const std::string said = writer.Stop();
+    std::printf("writer beside %d writes: %s", Writes, said.c_str());
+    unsigned long rewrites = 0;
+    unsigned long lost = 0;
+    ASSERT_EQ(std::sscanf(said.c_str(), "%lu rewrites, %lu lost", &rewrites, &lost), 2) << said;
+    EXPECT_LE(lost * 100, rewrites) << said;
     const std::string last = ReadFile(file);
     EXPECT_EQ(failed, 0);
     EXPECT_EQ(MissingKeys(last), "") << last;

@@ -575,6 +575,7 @@ struct ExchangeMoment {
     const char* Name;
     void (*Hook)(int dirFd, const char* name);
     bool Shared;          // written as a shared file, read first
+    bool SyncFirst;       // and synced before the exchange, with the lease let go meanwhile
     ReplaceResult Result; // what the write says
     const char* AtName;   // what the name holds afterwards
     const char* AtOther;  // and the other entry, "" for none
@@ -641,7 +642,7 @@ TEST_P(AtomicFileExchangeTest, WhatChangedAtTheExchangeIsPutBackAndTheWriteRefus
         // The lease goes with the read, and with it the rewriter's wait.
         SharedFileRead read;
         ASSERT_TRUE(ReadSharedFile(file, read));
-        result = ReplaceSharedFile(read, "new", false, true);
+        result = ReplaceSharedFile(read, "new", false, c.SyncFirst);
     } else {
         result = ReplaceFileContent(file, "new");
     }
@@ -660,12 +661,18 @@ TEST_P(AtomicFileExchangeTest, WhatChangedAtTheExchangeIsPutBackAndTheWriteRefus
 
 INSTANTIATE_TEST_SUITE_P(
     Moments, AtomicFileExchangeTest,
-    testing::Values(ExchangeMoment{"SwappedEntry", SwapOtherIn, false, ReplaceResult::Failed,
+    testing::Values(ExchangeMoment{"SwappedEntry", SwapOtherIn, false, true, ReplaceResult::Failed,
                                    "other", "mine", true},
-                    ExchangeMoment{"SwappedEntryOfASharedFile", SwapOtherIn, true,
+                    ExchangeMoment{"SwappedEntryOfASharedFile", SwapOtherIn, true, true,
                                    ReplaceResult::Changed, "other", "mine", true},
-                    ExchangeMoment{"SharedFileTouched", Touch, true, ReplaceResult::Changed, "mine",
-                                   "other", false},
-                    ExchangeMoment{"SharedFileOpenedForWriting", RewriteInPlace, true,
-                                   ReplaceResult::Changed, "theirs", "other", false}),
+                    ExchangeMoment{"SwappedEntryOfASharedFileUnsynced", SwapOtherIn, true, false,
+                                   ReplaceResult::Changed, "other", "mine", true},
+                    ExchangeMoment{"SharedFileTouched", Touch, true, true, ReplaceResult::Changed,
+                                   "mine", "other", false},
+                    ExchangeMoment{"SharedFileTouchedUnsynced", Touch, true, false,
+                                   ReplaceResult::Changed, "mine", "other", false},
+                    ExchangeMoment{"SharedFileOpenedForWriting", RewriteInPlace, true, true,
+                                   ReplaceResult::Changed, "theirs", "other", false},
+                    ExchangeMoment{"SharedFileOpenedForWritingUnsynced", RewriteInPlace, true,
+                                   false, ReplaceResult::Changed, "theirs", "other", false}),
     [](const auto& info) { return std::string(info.param.Name); });
