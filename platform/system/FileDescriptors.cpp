@@ -184,6 +184,10 @@ int OpenFileForReading(const std::string& path) {
     return fd;
 }
 
+std::string DescriptorPath(int fd) {
+    return "/proc/self/fd/" + std::to_string(fd);
+}
+
 int CreateTemporary(int dirFd, const std::string& prefix, std::string& name) {
     static constexpr char Letters[] =
         "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";

@@ -66,6 +66,11 @@ bool ResolveParent(const std::string& path, UniqueFd& dir, std::string& name);
 // while it was opened).
 int OpenFileForReading(const std::string& path);
 
+// The name that opens again the very file that the process's descriptor fd holds, with no look
+// at any directory: the file's entry in /proc/self/fd. Readers that take a name read what was
+// checked through it.
+std::string DescriptorPath(int fd);
+
 // Creates a file of a name nobody can tell beforehand, exclusively, mode 0600, in the directory
 // behind dirFd: the prefix and six random letters. Its descriptor (read and write), or -1 with
 // errno set.
