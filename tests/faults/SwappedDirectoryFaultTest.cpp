@@ -96,7 +96,10 @@ TEST_P(SwappedDirectoryFaultTest, NothingIsMadeInRootsDirectory) {
     ASSERT_GT(swapper, 0);
     std::vector<std::string> inTarget;
     int madeInProgram = 0;
-    for (int i = 0; i < Starts && inTarget.empty(); ++i) {
+    // The swapper may sit in one state for a long time on a busy machine: the starts go on
+    // until the program directory was met a few times.
+    for (int i = 0; (i < Starts || madeInProgram < 10) && i < Starts * 100 && inTarget.empty();
+         ++i) {
         for (const char* sub : {"MIDI\\", "PHOTO\\", "TEXT\\"}) {
             ForceDirPath(data + sub);
         }

@@ -151,8 +151,10 @@ TEST_P(SwappedFileFaultTest, RootsPipeIsNeverOpened) {
     PipeWatch watch(pipe);
     const pid_t swapper = StartSwapper(program, c.File, "theirs");
     ASSERT_GT(swapper, 0);
+    // The swapper may sit in one state for a long time on a busy machine: the rounds go on
+    // until the file was met a few times.
     int read = 0;
-    for (int i = 0; i < c.Rounds; ++i) {
+    for (int i = 0; (i < c.Rounds || read < 10) && i < c.Rounds * 100; ++i) {
         read += c.Read(name) ? 1 : 0;
     }
     kill(swapper, SIGKILL);
@@ -201,7 +203,7 @@ INSTANTIATE_TEST_SUITE_P(
                  }},
         // A sound cue: each play lasts a device buffer or two, so there are fewer rounds. A cue
         // whose file cannot be read plays the default sound, so what was read is not told here.
-        FileCase{"SoundCue", "hello.wav", ShortWave(), 100,
+        FileCase{"SoundCue", "hello.wav", ShortWave(), 60,
                  [](const ShortString& name) {
                      UseDiskAudio();
                      return PlaySoundFile(name);
