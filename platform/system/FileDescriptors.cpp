@@ -167,21 +167,11 @@ int OpenFileForReading(const std::string& path) {
         errno = file.Entry.Get() < 0 ? ENOENT : S_ISDIR(file.St.st_mode) ? EISDIR : EINVAL;
         return -1;
     }
-    // Opened by name, the one entry that the walk checked, with neither a link followed nor a
-    // wait for a writer: what another user swaps in meanwhile can only be an entry of theirs,
-    // which the inode then tells apart.
-    const int fd = openat(file.Dir.Get(), file.Name.c_str(),
-                          O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW | O_NONBLOCK);
-    if (fd < 0) {
-        return -1;
-    }
-    struct stat st {};
-    if (fstat(fd, &st) != 0 || !SameInode(st, file.St)) {
-        close(fd);
-        errno = EAGAIN;
-        return -1;
-    }
-    return fd;
+    // Opened again through the walk's own descriptor, which is that inode whatever its name
+    // holds by now. Non-blocking, so that another program's lease on the file cannot hang the
+    // open.
+    return open(DescriptorPath(file.Entry.Get()).c_str(),
+                O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
 }
 
 std::string DescriptorPath(int fd) {

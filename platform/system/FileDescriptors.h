@@ -59,11 +59,11 @@ bool Resolve(const std::string& path, Resolved& out, bool makeDirectories = fals
 // (ENOENT when it does not exist), and EEXIST for the root directory itself.
 bool ResolveParent(const std::string& path, UniqueFd& dir, std::string& name);
 
-// Opens for reading the regular file that Resolve finds at path, and nothing else: a pipe, a
-// device or a directory there, or swapped in while the file was opened, is never opened for
-// reading. A descriptor, or -1 with errno set (ENOENT when nothing is there, EISDIR for a
-// directory, EINVAL for anything else that is no regular file, EAGAIN when the entry changed
-// while it was opened).
+// Opens for reading the regular file that Resolve finds at path, and nothing else: the inode
+// whose type the walk checked is opened again through the walk's own descriptor, so that a pipe,
+// a device or a directory, there or swapped in meanwhile, is never opened. A descriptor, or -1
+// with errno set (ENOENT when nothing is there, EISDIR for a directory, EINVAL for anything else
+// that is no regular file).
 int OpenFileForReading(const std::string& path);
 
 // The name that opens again the very file that the process's descriptor fd holds, with no look

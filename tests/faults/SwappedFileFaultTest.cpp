@@ -2,10 +2,11 @@
 // SPDX-License-Identifier: MIT
 // The program's files read from a directory of another user's (a day picture, a sound cue, the
 // settings file in the editor), while that user swaps the file against a symbolic link of theirs
-// in a tight renameat2(RENAME_EXCHANGE) loop. The link leads to a pipe of root's: opening it stands
-// for opening any device (a tape rewinds, a watchdog starts), which a test of the name that comes
-// before the open cannot keep out. Whatever moment the swap falls on, root's pipe is never opened,
-// and the file itself is read whenever it is met. Runs as root, as the tests do in CI.
+// and a pipe of theirs in a tight renameat2(RENAME_EXCHANGE) loop. The link leads to a pipe of
+// root's: opening it stands for opening any device (a tape rewinds, a watchdog starts), which a
+// test of the name that comes before the open cannot keep out. Whatever moment the swap falls on,
+// neither pipe is ever opened, and the file itself is read whenever it is met. Runs as root, as
+// the tests do in CI.
 #include <atomic>
 #include <chrono>
 #include <csignal>
@@ -21,7 +22,9 @@
 #include <thread>
 #include <unistd.h>
 #include <utility>
+#include <vector>
 
+#include "FileDescriptors.h"
 #include "Launch.h"
 #include "LineList.h"
 #include "Picture.h"
@@ -34,8 +37,9 @@ namespace {
 
 constexpr uid_t Nobody = 65534;
 
-// The other user's loop: exchanges the two names until killed.
-pid_t StartSwapper(const std::string& dir, const char* a, const char* b) {
+// The other user's loop: exchanges the name with each of the others in turn until killed, so that
+// it holds each of the entries in turn.
+pid_t StartSwapper(const std::string& dir, const char* name, std::vector<const char*> others) {
     const pid_t child = fork();
     if (child == 0) {
         if (setgid(Nobody) != 0 || setuid(Nobody) != 0) {
@@ -43,7 +47,9 @@ pid_t StartSwapper(const std::string& dir, const char* a, const char* b) {
         }
         const int dirFd = open(dir.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
         for (;;) {
-            renameat2(dirFd, a, dirFd, b, RENAME_EXCHANGE);
+            for (const char* other : others) {
+                renameat2(dirFd, name, dirFd, other, RENAME_EXCHANGE);
+            }
         }
     }
     return child;
@@ -127,7 +133,7 @@ protected:
     TempDir dir;
 };
 
-TEST_P(SwappedFileFaultTest, RootsPipeIsNeverOpened) {
+TEST_P(SwappedFileFaultTest, NoPipeIsEverOpened) {
     if (geteuid() != 0) {
         GTEST_SKIP() << "another user can only be made to race by root";
     }
@@ -146,10 +152,19 @@ TEST_P(SwappedFileFaultTest, RootsPipeIsNeverOpened) {
     const std::string link = program + "/theirs";
     ASSERT_EQ(symlink(pipe.c_str(), link.c_str()), 0);
     ASSERT_EQ(lchown(link.c_str(), Nobody, Nobody), 0);
+    // And a pipe of the other user's own, which is no file to read either.
+    const std::string theirPipe = program + "/pipe";
+    ASSERT_EQ(mkfifo(theirPipe.c_str(), 0666), 0);
+    ASSERT_EQ(chmod(theirPipe.c_str(), 0666), 0);
+    ASSERT_EQ(lchown(theirPipe.c_str(), Nobody, Nobody), 0);
     const ShortString name = dir.Dos() + "program\\" + c.File;
 
     PipeWatch watch(pipe);
-    const pid_t swapper = StartSwapper(program, c.File, "theirs");
+    // Watched through a descriptor: the swaps move the pipe from name to name.
+    const UniqueFd theirPipeFd(open(theirPipe.c_str(), O_PATH | O_CLOEXEC));
+    ASSERT_GE(theirPipeFd.Get(), 0);
+    PipeWatch theirWatch(DescriptorPath(theirPipeFd.Get()));
+    const pid_t swapper = StartSwapper(program, c.File, {"theirs", "pipe"});
     ASSERT_GT(swapper, 0);
     // The swapper may sit in one state for a long time on a busy machine: the rounds go on
     // until the file was met a few times.
@@ -161,6 +176,7 @@ TEST_P(SwappedFileFaultTest, RootsPipeIsNeverOpened) {
     waitpid(swapper, nullptr, 0);
 
     EXPECT_EQ(watch.Stop(), 0) << "root's pipe was opened";
+    EXPECT_EQ(theirWatch.Stop(), 0) << "the other user's pipe was opened";
     EXPECT_GT(read, 0) << "the file was never read";
 }
 
