@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "FileDescriptors.h"
 #include "ModuleName.h"
 #include "WholeFile.h"
 
@@ -324,8 +325,11 @@ int sndPlaySound(const char* soundName, std::uint16_t /*flags*/) {
     }
     std::optional<std::vector<Uint8>> sound;
     std::string bytes;
-    if (const auto host = DosToHostPath(soundName);
-        host && ReadWholeFile(*host, bytes, MaxCueFileBytes)) {
+    // Opened as the file test found it and read through that descriptor, so that what another
+    // user swaps in after the test (a link to a device, whose open alone may act) is never opened.
+    const auto host = DosToHostPath(soundName);
+    const UniqueFd file(host ? OpenFileForReading(*host) : -1);
+    if (file.Get() >= 0 && ReadWholeFile(DescriptorPath(file.Get()), bytes, MaxCueFileBytes)) {
         sound = Decode(SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size())), out->Spec);
     }
     const std::vector<Uint8>* samples = sound ? &*sound : nullptr;

@@ -4,8 +4,10 @@
 
 #include <cerrno>
 #include <ctime>
+#include <string>
 #include <sys/stat.h>
 
+#include "FileDescriptors.h"
 #include "ModuleName.h"
 
 namespace {
@@ -58,18 +60,21 @@ int MakeDirectory(const char* dosName) {
     if (!host) {
         return DosPathNotFound;
     }
-    // The host applies the user's umask to 0777, as for any directory a program makes.
-    if (mkdir(host->c_str(), 0777) != 0) {
+    // Made in the directory that the walk reached, so that root, making the data directories
+    // of a program that lies in another user's tree, makes none where a link of that user's
+    // points. The host applies the user's umask to 0777, as for any directory a program makes.
+    UniqueFd parent;
+    std::string name;
+    if (!ResolveParent(*host, parent, name) || mkdirat(parent.Get(), name.c_str(), 0777) != 0) {
         return DosCodeForMkdir(errno);
     }
     return 0;
 }
 
+// The test looks at the entry as the opens of the program's files find it, links of other users'
+// not followed, so that it does not report a file that no open would take.
 bool FileExists(const char* dosName) {
     const auto host = DosToHostPath(dosName);
-    if (!host) {
-        return false;
-    }
-    struct stat st {};
-    return stat(host->c_str(), &st) == 0 && S_ISREG(st.st_mode);
+    Resolved file;
+    return host && Resolve(*host, file) && file.Entry.Get() >= 0 && S_ISREG(file.St.st_mode);
 }

@@ -20,12 +20,15 @@ DosDate GetDate();
 void SetDateSourceForTesting(DosDate (*source)());
 
 // Make Directory (function 39h): creates one directory, with the host's usual permissions (0777
-// less the umask). Returns 0 on success or a DOS error code: 3 path not found (a missing parent,
-// a name too long for the host, a name that names nothing on this host), 5 access denied (also
-// when the name exists already, as a directory or a file, and when the disk is full). Makes no
-// missing parent.
+// less the umask), in the directory that Resolve (FileDescriptors.h) reaches: a symbolic link on
+// the way is followed only when it belongs to the running user or to root. Returns 0 on success
+// or a DOS error code: 3 path not found (a missing parent, a name too long for the host, a name
+// that names nothing on this host), 5 access denied (also when the name exists already, as a
+// directory, a file or a link, when a link of another user's is on the way, and when the disk is
+// full). Makes no missing parent.
 int MakeDirectory(const char* dosName);
 
 // Find First (function 4Eh) for an ordinary file: true when a file (not a directory) of that
-// name exists. Any name that cannot be tested gives false.
+// name exists, reached as Resolve reaches it: a file that only another user's link leads to does
+// not count. Any name that cannot be tested gives false.
 bool FileExists(const char* dosName);

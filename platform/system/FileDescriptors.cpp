@@ -32,6 +32,12 @@ std::deque<std::string> Components(std::string_view path) {
     return parts;
 }
 
+// Whether a path's last entry must be a directory, as the kernel takes a path that ends in a
+// separator or in ".": "notes.txt/" names nothing.
+bool NamesDirectory(std::string_view path) {
+    return path.ends_with('/') || path == "." || path.ends_with("/.");
+}
+
 } // namespace
 
 // The kernel's own walk, done by hand so that each link can be checked: a link that someone else
@@ -45,6 +51,7 @@ bool Resolve(const std::string& path, Resolved& out, bool makeDirectories) {
         return false;
     }
     bool lastFromLink = false;
+    bool mustBeDirectory = NamesDirectory(path);
     // The kernel's own limit on links in a row.
     for (int hops = 0; !parts.empty();) {
         const std::string part = std::move(parts.front());
@@ -61,6 +68,11 @@ bool Resolve(const std::string& path, Resolved& out, bool makeDirectories) {
             if (errno != ENOENT || !parts.empty() || lastFromLink) {
                 return false;
             }
+            if (mustBeDirectory) {
+                // Only a directory could be made there, and no file of that name.
+                errno = EISDIR;
+                return false;
+            }
             out.Dir = std::move(dir);
             out.Name = part;
             return true;
@@ -69,15 +81,25 @@ bool Resolve(const std::string& path, Resolved& out, bool makeDirectories) {
             return false;
         }
         if (S_ISLNK(st.st_mode)) {
-            if (++hops > 40 || (st.st_uid != geteuid() && st.st_uid != 0)) {
+            if (++hops > 40) {
+                errno = ELOOP;
+                return false;
+            }
+            // What the kernel answers for a link that its protected_symlinks rule refuses.
+            if (st.st_uid != geteuid() && st.st_uid != 0) {
+                errno = EACCES;
                 return false;
             }
             std::string link(PATH_MAX, '\0');
             const ssize_t n = readlinkat(entry.Get(), "", link.data(), link.size());
             if (n <= 0 || static_cast<std::size_t>(n) >= link.size()) {
+                errno = n == 0 ? ENOENT : n > 0 ? ENAMETOOLONG : errno;
                 return false;
             }
             link.resize(static_cast<std::size_t>(n));
+            if (parts.empty()) {
+                mustBeDirectory = mustBeDirectory || NamesDirectory(link);
+            }
             lastFromLink = lastFromLink || parts.empty();
             std::deque<std::string> target = Components(link);
             parts.insert(parts.begin(), target.begin(), target.end());
@@ -89,6 +111,10 @@ bool Resolve(const std::string& path, Resolved& out, bool makeDirectories) {
             }
             continue;
         }
+        if (!S_ISDIR(st.st_mode) && (!parts.empty() || mustBeDirectory)) {
+            errno = ENOTDIR;
+            return false;
+        }
         if (parts.empty()) {
             out.Dir = std::move(dir);
             out.Name = part;
@@ -96,12 +122,60 @@ bool Resolve(const std::string& path, Resolved& out, bool makeDirectories) {
             out.St = st;
             return true;
         }
-        if (!S_ISDIR(st.st_mode)) {
-            return false;
-        }
         dir = std::move(entry);
     }
     return false;
+}
+
+bool ResolveParent(const std::string& path, UniqueFd& dir, std::string& name) {
+    std::string_view rest = path;
+    while (rest.size() > 1 && rest.back() == '/') {
+        rest.remove_suffix(1);
+    }
+    const auto slash = rest.rfind('/');
+    name = std::string(slash == std::string_view::npos ? rest : rest.substr(slash + 1));
+    if (name.empty()) {
+        errno = path.empty() ? ENOENT : EEXIST;
+        return false;
+    }
+    const std::string parent(slash == std::string_view::npos ? "."
+                             : slash == 0                    ? "/"
+                                                             : rest.substr(0, slash));
+    // The root directory and the current one are where the walk begins, with nothing to check.
+    if (Components(parent).empty()) {
+        dir = UniqueFd(open(parent.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+        return dir.Get() >= 0;
+    }
+    Resolved found;
+    if (!Resolve(parent, found)) {
+        return false;
+    }
+    if (found.Entry.Get() < 0 || !S_ISDIR(found.St.st_mode)) {
+        errno = found.Entry.Get() < 0 ? ENOENT : ENOTDIR;
+        return false;
+    }
+    dir = std::move(found.Entry);
+    return true;
+}
+
+int OpenFileForReading(const std::string& path) {
+    Resolved file;
+    if (!Resolve(path, file)) {
+        return -1;
+    }
+    if (file.Entry.Get() < 0 || !S_ISREG(file.St.st_mode)) {
+        errno = file.Entry.Get() < 0 ? ENOENT : S_ISDIR(file.St.st_mode) ? EISDIR : EINVAL;
+        return -1;
+    }
+    // Opened again through the walk's own descriptor, which is that inode whatever its name
+    // holds by now. Non-blocking, so that another program's lease on the file cannot hang the
+    // open.
+    return open(DescriptorPath(file.Entry.Get()).c_str(),
+                O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+}
+
+std::string DescriptorPath(int fd) {
+    return "/proc/self/fd/" + std::to_string(fd);
 }
 
 int CreateTemporary(int dirFd, const std::string& prefix, std::string& name) {

@@ -45,9 +45,31 @@ struct Resolved {
 // checked is what is used. A symbolic link, in the last place or in any directory on the way, is
 // followed only when it belongs to the running user or to root, and its text is read from the
 // very inode that was checked; a link that leads nowhere names nothing. False, with errno set,
-// when the path cannot be walked or meets a link of anyone else's. With makeDirectories, every
-// missing directory of the path, the last entry included, is made (mode 0700).
+// when the path cannot be walked (ENOTDIR for a file on the way, ELOOP for too many links) or
+// meets a link of anyone else's (EACCES). A path that ends in a separator or "." names a
+// directory: a file there gives ENOTDIR, and no free name is found (EISDIR). With
+// makeDirectories, every missing directory of the path, the last entry included, is made (mode
+// 0700).
 bool Resolve(const std::string& path, Resolved& out, bool makeDirectories = false);
+
+// The directory that would hold the path's last entry, reached as Resolve reaches a path, and that
+// entry's name: the place where an entry is made relative to the descriptor, so that nothing on
+// the way can be swapped in between. The entry itself is not looked at; separators at the end are
+// left out of its name. False, with errno set as by Resolve, when the directory cannot be reached
+// (ENOENT when it does not exist), and EEXIST for the root directory itself.
+bool ResolveParent(const std::string& path, UniqueFd& dir, std::string& name);
+
+// Opens for reading the regular file that Resolve finds at path, and nothing else: the inode
+// whose type the walk checked is opened again through the walk's own descriptor, so that a pipe,
+// a device or a directory, there or swapped in meanwhile, is never opened. A descriptor, or -1
+// with errno set (ENOENT when nothing is there, EISDIR for a directory, EINVAL for anything else
+// that is no regular file).
+int OpenFileForReading(const std::string& path);
+
+// The name that opens again the very file that the process's descriptor fd holds, with no look
+// at any directory: the file's entry in /proc/self/fd. Readers that take a name read what was
+// checked through it.
+std::string DescriptorPath(int fd);
 
 // Creates a file of a name nobody can tell beforehand, exclusively, mode 0600, in the directory
 // behind dirFd: the prefix and six random letters. Its descriptor (read and write), or -1 with

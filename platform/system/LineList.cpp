@@ -5,6 +5,7 @@
 #include <cerrno>
 
 #include "AtomicFile.h"
+#include "FileDescriptors.h"
 #include "ModuleName.h"
 #include "PlatformError.h"
 #include "WholeFile.h"
@@ -39,14 +40,17 @@ std::string WithCrLfBreaks(std::string_view bytes) {
 
 std::string LoadLineListFile(const ShortString& dosName) {
     const auto refuse = [&] { return PlatformError(FormatMessage1(CannotOpen, dosName.View())); };
+    // Opened as the file test found it and read through that descriptor, so that what another
+    // user swaps in after the test (a link to a device, whose open alone may act) is never opened.
     const auto host = DosToHostPath(dosName.View());
-    if (!host) {
+    const UniqueFd file(host ? OpenFileForReading(*host) : -1);
+    if (file.Get() < 0) {
         throw refuse();
     }
     // A file over the limit is refused, also one that grew past it while it was read, rather than
     // cut.
     std::string bytes;
-    if (!ReadWholeFile(*host, bytes, MaxTextFileSize)) {
+    if (!ReadWholeFile(DescriptorPath(file.Get()), bytes, MaxTextFileSize)) {
         if (errno == EFBIG) {
             throw PlatformError(std::string(TooLarge));
         }

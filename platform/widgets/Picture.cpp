@@ -6,9 +6,9 @@
 #include <unistd.h>
 
 #include "CaseRule.h"
+#include "FileDescriptors.h"
 #include "ModuleName.h"
 #include "PlatformError.h"
-#include "WholeFile.h"
 #include "WindowsBitmap.h"
 
 namespace {
@@ -33,8 +33,10 @@ QImage LoadPictureFromFile(const ShortString& dosName, QSize atMost) {
     if (ext != "BMP") {
         throw PlatformError(FormatMessage1("Unknown picture file extension (.%s)", ext));
     }
+    // Opened as the file test found it, so that what another user swaps in after the test (a
+    // link to a device, whose open alone may act) is never opened.
     const auto host = DosToHostPath(dosName.View());
-    const int fd = host ? OpenRegularFile(*host) : -1;
+    const int fd = host ? OpenFileForReading(*host) : -1;
     if (fd < 0) {
         throw PlatformError(FormatMessage1("Cannot open file %s", dosName.View()));
     }

@@ -64,10 +64,32 @@ TEST_F(DosServicesTest, MakeDirectoryInAWriteProtectedDirectoryIsAccessDenied) {
     EXPECT_FALSE(fs::exists(Dir.Path("ro/X")));
 }
 
+// A link on the way is followed when it is the running user's own or root's, and another user's
+// is not: through it, root would make directories wherever that user chose.
+TEST_F(DosServicesTest, MakeDirectoryFollowsOnlyTheUsersAndRootsLinks) {
+    fs::create_directory(Dir.Path("real"));
+    fs::create_symlink(Dir.Path("real"), Dir.Path("own"));
+    EXPECT_EQ(MakeDirectory(Dos("OWN\\NEW").c_str()), 0);
+    EXPECT_TRUE(IsDirectory(Dir.Path("real/NEW")));
+    // The last entry is never followed: a link there is a name that exists.
+    EXPECT_EQ(MakeDirectory(Dos("OWN").c_str()), 5);
+
+    if (geteuid() != 0) {
+        GTEST_SKIP() << "a link of another user's can only be made by root";
+    }
+    fs::create_symlink(Dir.Path("real"), Dir.Path("theirs"));
+    ASSERT_EQ(lchown(Dir.Path("theirs").c_str(), 65534, 65534), 0);
+    EXPECT_EQ(MakeDirectory(Dos("THEIRS\\OTHER").c_str()), 5);
+    EXPECT_FALSE(fs::exists(Dir.Path("real/OTHER")));
+}
+
 TEST_F(DosServicesTest, FileExistsCountsOnlyFiles) {
     WriteFile(Dir.Path("Hello.wav"), "RIFF");
     fs::create_directory(Dir.Path("Dir"));
     fs::create_symlink(Dir.Path("Hello.wav"), Dir.Path("link.wav"));
+    fs::create_symlink(Dir.Path("Dir"), Dir.Path("dirlink"));
+    fs::create_symlink(Dir.Path("Hello.wav"), Dir.Path("theirs.wav"));
+    const bool theirs = lchown(Dir.Path("theirs.wav").c_str(), 65534, 65534) == 0;
 
     struct Case {
         std::string Name;
@@ -80,6 +102,12 @@ TEST_F(DosServicesTest, FileExistsCountsOnlyFiles) {
         {Dos("Dir"), false},
         {Dos("Dir\\"), false},
         {Dos("Hello.wav\\"), false},
+        {Dos("Hello.wav\\."), false},
+        {Dos("Dir\\..\\Hello.wav"), true},
+        {Dos("DirLink\\..\\Hello.wav"), true},
+        // A file that only another user's link leads to is not taken for found; without root
+        // the link stays the running user's own and is followed.
+        {Dos("theirs.wav"), !theirs},
         {Dos("Nothing.wav"), false},
         {Dos("NoDir\\Hello.wav"), false},
         {Dos(""), false},
