@@ -10,24 +10,27 @@
 //
 // CONTROL is a directory that the test and this program share. While CONTROL\hold exists the
 // program writes nothing: it waits between writes, with the file closed, until hold is gone, and
-// once for each such pause it puts "ticks=N failures=F error=E" into CONTROL\held (in one rename,
-// so that a reader never sees half of it): the rewrites so far, the profile writes that failed
-// and the first failure's error code. When CONTROL\stop exists it reports the same way and ends.
+// once for each such pause it puts "ticks=N last=L failures=F error=E" into CONTROL\held (in one
+// rename, so that a reader never sees half of it): the rewrites so far, the last tick that Wine
+// said was written (0 for none), the profile writes that failed and the first failure's error
+// code. When CONTROL\stop exists it reports the same way and ends.
 #include <stdio.h>
 #include <windows.h>
 
 enum { Keys = 300, Interval = 2 };
 
 static char controlDir[MAX_PATH];
-static long ticks, failures;
+static long ticks, lastWritten, failures;
 static DWORD firstError;
 
-static void Write(const char* file, const char* key, const char* value) {
-    if (!WritePrivateProfileStringA("Other", key, value, file)) {
-        if (failures++ == 0) {
-            firstError = GetLastError();
-        }
+static BOOL Write(const char* file, const char* key, const char* value) {
+    if (WritePrivateProfileStringA("Other", key, value, file)) {
+        return TRUE;
     }
+    if (failures++ == 0) {
+        firstError = GetLastError();
+    }
+    return FALSE;
 }
 
 static BOOL Exists(const char* name) {
@@ -44,7 +47,8 @@ static BOOL Report(void) {
     if (out == NULL) {
         return FALSE;
     }
-    fprintf(out, "ticks=%ld failures=%ld error=%lu\n", ticks, failures, firstError);
+    fprintf(out, "ticks=%ld last=%ld failures=%ld error=%lu\n", ticks, lastWritten, failures,
+            firstError);
     fclose(out);
     return MoveFileExA(part, held, MOVEFILE_REPLACE_EXISTING);
 }
@@ -74,7 +78,9 @@ int main(int argc, char** argv) {
         reported = FALSE;
         char value[32];
         snprintf(value, sizeof value, "tick %ld", ++ticks);
-        Write(file, "Key300", value);
+        if (Write(file, "Key300", value)) {
+            lastWritten = ticks;
+        }
         Sleep(Interval);
     }
     return Report() ? 0 : 1;

@@ -53,14 +53,14 @@ def sections(text):
     return found
 
 
-def lost_keys(text):
+def lost_keys(text, last):
     """The probe's keys that [Other] no longer holds as it wrote them: Key001..Key299 with their
-    first values, Key300 with its first value or a tick."""
+    first values, Key300 with the last tick that Wine wrote (its first value before any)."""
     other = [line for name, lines in sections(text) if name == "Other" for line in lines]
     lost = []
     for k in range(1, KEYS + 1):
-        kept = (rb"value %d|tick \d+" if k == KEYS else rb"value %d") % k
-        if not any(re.fullmatch(rb"Key%03d=(%s)" % (k, kept), line) for line in other):
+        value = f"tick {last}" if k == KEYS and last else f"value {k}"
+        if f"Key{k:03d}={value}".encode() not in other:
             lost.append(f"Key{k:03d}")
     return lost
 
@@ -124,6 +124,7 @@ class Writer:
         check(report, f"the writer did not pause within {timeout} s")
         fields = dict(field.split("=") for field in report.split())
         self.refused, self.error = int(fields["failures"]), int(fields["error"])
+        self.last = int(fields["last"])
         return int(fields["ticks"])
 
     def go(self):
@@ -151,7 +152,7 @@ class Writer:
 def starts_beside_a_wine_profile_writer(world):
     """Twelve starts of the program, each with its entry taken out first, beside a Windows program
     under Wine that keeps 300 keys in the same file and rewrites it every 2 ms or so: each start puts its
-    entry in, and none of the other program's keys is ever lost."""
+    entry in, and none of the other program's keys is ever lost or set back."""
     signal.alarm(PREFIX_TIMEOUT + 120)  # beyond the harness's usual guard, for the new prefix
     directory = os.path.realpath(world.program_dir())
     settings = os.path.join(directory, SETTINGS_FILE)
@@ -159,7 +160,7 @@ def starts_beside_a_wine_profile_writer(world):
     try:
         writer = Writer(world, settings, env)
         text = read(settings)
-        check(lost_keys(text) == [], f"the writer alone left keys out:\n{text!r}")
+        check(lost_keys(text, writer.last) == [], f"the writer alone left keys out:\n{text!r}")
         for start in range(STARTS):
             if start > 0:
                 with open(settings, "wb") as f:
@@ -173,9 +174,11 @@ def starts_beside_a_wine_profile_writer(world):
             world.close_and_expect_exit(program, window)
             writer.pause()
             text = read(settings)
-            lost = lost_keys(text)
+            lost = lost_keys(text, writer.last)
             check(lost == [], f"after start {start + 1} of {STARTS}, {len(lost)} of the writer's "
-                              f"{KEYS} keys are lost ({' '.join(lost[:5])} …); the file:\n{text!r}")
+                              f"{KEYS} keys are lost or not as it last wrote them "
+                              f"({' '.join(lost[:5])} …; its last tick {writer.last}); "
+                              f"the file:\n{text!r}")
             check(has_entry(text), f"start {start + 1} left no entry:\n{text!r}")
         writer.stop()
         print(f"{STARTS} starts beside {writer.report} rewrites by the writer: all {KEYS} keys "
