@@ -563,6 +563,36 @@ def menu_rows(world, popup):
     return found
 
 
+def dos_name(host):
+    """The name Wine gives a host path: the host's root is drive Z:."""
+    return "Z:" + host.replace("/", "\\")
+
+
+def wine_environment(world, **extra):
+    """The world's environment for Wine, in a prefix of the test's own and with a home of the
+    test's own, so that nothing lands in the user's ~/.wine or desktop menus."""
+    home = os.path.join(world.root, "home")
+    os.makedirs(home, exist_ok=True)
+    return world.environment(
+        HOME=home,
+        XDG_DATA_HOME=os.path.join(home, ".local", "share"),
+        XDG_CONFIG_HOME=os.path.join(home, ".config"),
+        XDG_CACHE_HOME=os.path.join(home, ".cache"),
+        WINEPREFIX=os.path.join(world.own, "wineprefix"),
+        WINEDEBUG="-all",
+        # No offer to download Mono or Gecko into the new prefix (a dialog that waits for a
+        # person), and no menu entries made for the user's desktop.
+        WINEDLLOVERRIDES="mscoree,mshtml,winemenubuilder.exe=d",
+        **extra)
+
+
+def end_wine(env):
+    """Ends the wineserver of env's prefix and every Windows program under it."""
+    for option in ("-k", "-w"):
+        subprocess.run(["wineserver", option], env=env, stdout=subprocess.DEVNULL,
+                       stderr=subprocess.DEVNULL, timeout=30)
+
+
 def run_tests(tests, argv):
     """Runs the named test of a table: argv is [binary, screenshot directory, name]."""
     subject, shots, name = argv[1:4]
