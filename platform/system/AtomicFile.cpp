@@ -285,6 +285,30 @@ ReplaceResult PutNew(int dirFd, const std::string& temp, const std::string& base
                                                                    : ReplaceResult::Failed;
 }
 
+// Wine's profile functions keep the file's content in memory and take it again only when its
+// modification time has moved; a new file made within one tick of the kernel's coarse clock after
+// the old one was written has the same time, and Wine's next write would put back what it kept,
+// without our entry. So the new file is always later than the old one, by at least a microsecond
+// (Windows keeps file times in 100 ns units).
+void MoveModificationTimePast(int fd, const struct stat& old) {
+    struct stat mine {};
+    if (fstat(fd, &mine) != 0) {
+        return;
+    }
+    timespec later = old.st_mtim;
+    later.tv_nsec += 1000;
+    if (later.tv_nsec >= 1000000000) {
+        later.tv_nsec -= 1000000000;
+        ++later.tv_sec;
+    }
+    if (mine.st_mtim.tv_sec > later.tv_sec ||
+        (mine.st_mtim.tv_sec == later.tv_sec && mine.st_mtim.tv_nsec >= later.tv_nsec)) {
+        return;
+    }
+    const timespec times[2] = {{0, UTIME_OMIT}, later};
+    futimens(fd, times);
+}
+
 ReplaceResult Replace(const Resolved& file, SharedFileRead* read, std::string_view bytes,
                       bool knownUnchanged, bool syncFirst) {
     const int dirFd = file.Dir.Get();
@@ -338,6 +362,9 @@ ReplaceResult Replace(const Resolved& file, SharedFileRead* read, std::string_vi
     };
     if (!WriteAll(fd, bytes)) {
         return discard(true, ReplaceResult::Failed);
+    }
+    if (exists) {
+        MoveModificationTimePast(fd, read != nullptr ? read->Status : old);
     }
     if (exists && (old.st_uid != geteuid() || old.st_gid != getegid())) {
         // Keeping the owner needs root, keeping the group only membership; without either the

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <mutex>
 #include <optional>
+#include <thread>
 
 #include "AtomicFile.h"
 #include "CaseRule.h"
@@ -282,6 +283,9 @@ LastFileRead& LastRead() {
 // go on for two seconds.
 constexpr int WriteRounds = 8;
 constexpr int SyncedRounds = 2;
+// A write of Wine's takes well under a millisecond from its look at the file to its write.
+constexpr int EntryChecks = 3;
+constexpr auto EntryCheckDelay = std::chrono::milliseconds(10);
 constexpr auto WritePatience = std::chrono::seconds(2);
 
 // The entry of a key as a read finds it: the first of its name in the first section of its name.
@@ -425,6 +429,7 @@ int WritePrivateProfileString(const char* section, const char* key, const char* 
         return 0;
     }
     const auto start = std::chrono::steady_clock::now();
+    int checks = 0;
     for (int round = 0;; ++round) {
         if (round >= WriteRounds && std::chrono::steady_clock::now() - start > WritePatience) {
             return 0;
@@ -453,6 +458,18 @@ int WritePrivateProfileString(const char* section, const char* key, const char* 
             // file that changed during each of those syncs has a writer that keeps coming back,
             // and the later rounds cannot wait for a sync inside their short time.
             result = ReplaceSharedFile(read, out, false, round < SyncedRounds);
+            // Wine's profile writer looks whether the file changed, then sets its key in what it
+            // keeps and writes that back: a replace that falls between the look and the write is
+            // written over with what Wine kept, and nothing on the file tells of it. So where
+            // another program is at work on the file, the write looks again a moment later, and
+            // a lost entry is written again.
+            if (result == ReplaceResult::Ok && read.ChangedLately() && checks++ < EntryChecks) {
+                std::this_thread::sleep_for(EntryCheckDelay);
+                SharedFileRead now;
+                if (ReadSharedFile(*host, now) && !ProfileHolds(now.Bytes, section, key, value)) {
+                    continue;
+                }
+            }
         }
         if (result != ReplaceResult::Changed) {
             return result == ReplaceResult::Ok ? 1 : 0;

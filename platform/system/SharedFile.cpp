@@ -144,6 +144,10 @@ bool SharedFileRead::StillAsRead(bool renamed) const {
     return SameFileStatus(now, Status);
 }
 
+bool SharedFileRead::ChangedLately() const {
+    return File.Entry.Get() >= 0 && RecentlyChanged(Status);
+}
+
 void SharedFileRead::ReleaseLease() {
     if (Leased) {
         fcntl(Readable.Get(), F_SETLEASE, F_UNLCK);
