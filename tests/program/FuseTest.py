@@ -239,10 +239,11 @@ def beside_an_in_place_writer(world):
                 f.write(content[:at] + content[end:])
                 f.truncate()
         writer.start()
-        program, window = start_and_show(world, directory)
+        program = world.start(os.path.join(directory, "lorvane"), session_bus=True)
         if not leased:
-            time.sleep(max(0.0, program.started + 0.5 - time.monotonic()))
+            time.sleep(0.5)
             writer.stop()
+        window = world.wait_for_main_window(program)
         written = wait_until(lambda: ENTRY + b"MPlayer.exe\r\n" in read(settings), timeout=6)
         if leased:
             writer.stop()
