@@ -162,6 +162,9 @@ def later_start(world):
     directory = world.program_dir()
     program, window = start_and_show(world, directory)
     world.close_and_expect_exit(program, window)
+    # Written long ago, so that a rewrite shows on a file system whose clock ticks in seconds.
+    long_ago = time.mktime((2020, 1, 1, 12, 0, 0, 0, 0, -1))
+    os.utime(os.path.join(directory, SETTINGS_FILE), (long_ago, long_ago))
     before = snapshot(directory)
     program, window = start_and_show(world, directory)
     world.screenshot()
