@@ -194,11 +194,13 @@ class InPlaceWriter:
         self.world = world
         self.settings = settings
         self.process = None
+        self.rewrites = 0
+        self.lost = 0
 
     def start(self):
         command = [os.environ["LORVANE_IN_PLACE_WRITER"], self.settings]
         self.process = subprocess.Popen(command, stdin=subprocess.DEVNULL,
-                                        stdout=subprocess.DEVNULL, start_new_session=True,
+                                        stdout=subprocess.PIPE, start_new_session=True,
                                         preexec_fn=_die_with_parent)
         if self not in self.world.programs:
             self.world.programs.append(self)  # ended with the world's programs, whatever happens
@@ -217,7 +219,13 @@ class InPlaceWriter:
     def stop(self):
         """Lets the rewrite under way end, then stops the writer."""
         self.process.send_signal(signal.SIGTERM)
-        check(self.process.wait(timeout=STEP_TIMEOUT) == 0, "the writer failed")
+        said, _ = self.process.communicate(timeout=STEP_TIMEOUT)
+        check(self.process.returncode == 0, "the writer failed")
+        # "N rewrites, M lost": a rewrite is lost when the file was replaced under it.
+        found = re.fullmatch(rb"(\d+) rewrites, (\d+) lost\n", said)
+        check(found, f"the writer said {said!r}")
+        self.rewrites += int(found[1])
+        self.lost += int(found[2])
 
 
 def beside_an_in_place_writer(world):
@@ -260,6 +268,8 @@ def beside_an_in_place_writer(world):
         check(boxes == [], f"start {start} showed a box")
         world.close_and_expect_exit(program, window)
     world.screenshot()
+    print(f"{STARTS} starts beside {writer.rewrites} rewrites of the writer, {writer.lost} of "
+          f"them lost")
 
 
 def on(layout, case):
