@@ -268,6 +268,11 @@ def beside_an_in_place_writer(world):
         check(boxes == [], f"start {start} showed a box")
         world.close_and_expect_exit(program, window)
     world.screenshot()
+    # Nothing of the writes is left beside the file: no temporary, and none of the hidden names
+    # that a FUSE library gives a file removed while it is open.
+    left = sorted(os.listdir(directory))
+    check(left == sorted(["lorvane", SETTINGS_FILE, *DATA_DIRECTORIES]),
+          f"the program directory holds {left}")
     print(f"{STARTS} starts beside {writer.rewrites} rewrites of the writer, {writer.lost} of "
           f"them lost")
 
