@@ -283,6 +283,9 @@ class World:
         # A home of the test's own, so that what a run leaves in a user's home can be seen.
         self.home = os.path.join(self.own, "home")
         os.mkdir(self.home, 0o700)
+        # Where program_dir makes program directories: the throwaway directory, or a file system
+        # mounted for the test.
+        self.program_parent = self.root
         self.programs = []
         self.xvfb = None
         self.earlier_xvfbs = []
@@ -313,8 +316,7 @@ class World:
                 text = program.log()
                 if text:
                     sys.stderr.write(f"--- program output ---\n{text}\n")
-        for program in self.programs:
-            self._end(program.process)
+        self.end_programs()
         if self.dpy is not None:
             with contextlib.suppress(Exception):
                 self.dpy.close()
@@ -326,6 +328,11 @@ class World:
         if kind is None:
             check(not stray_bus, "a session bus was started for the program: ~/.dbus was written")
         return False
+
+    def end_programs(self):
+        """Ends every program the world started that still runs."""
+        for program in self.programs:
+            self._end(program.process)
 
     @staticmethod
     def _end(process):
@@ -397,7 +404,7 @@ class World:
     def program_dir(self, name="program"):
         """A fresh program directory holding a copy of the program and nothing else."""
         check(os.path.isfile(self.subject), f"no program {self.subject}: build the target lorvane")
-        path = os.path.join(self.root, name)
+        path = os.path.join(self.program_parent, name)
         os.mkdir(path)
         shutil.copy2(self.subject, os.path.join(path, "lorvane"))
         return path

@@ -161,12 +161,15 @@ def settings_kept(world):
     with open(settings, "wb") as f:
         f.write(before)
     os.chmod(settings, 0o640)
+    # A file system without modes of its own (FAT, NTFS without a user mapping) shows one mode for
+    # every file: what it shows is what the new file must show.
+    given = stat.S_IMODE(os.stat(settings).st_mode)
     program, window = start_and_show(world, directory)
     world.screenshot()
     after = read(settings)
     check(after == expected, f"{SETTINGS_FILE} became\n{after!r}\nexpected\n{expected!r}")
     mode = stat.S_IMODE(os.stat(settings).st_mode)
-    check(mode == 0o640, f"the settings file's mode became {mode:o}")
+    check(mode == given, f"the settings file's mode became {mode:o}, not {given:o}")
     world.close_and_expect_exit(program, window)
 
 
