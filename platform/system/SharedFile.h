@@ -18,7 +18,7 @@
 // the same before and after the read, on the one descriptor that is read; and, where the kernel
 // grants one, a read lease is held on that descriptor from before the read, so that no other
 // program has the file open for writing while it is read, and any that opens it for writing until
-// the lease goes breaks it, which the write sees. A file system without leases (FUSE, NFS) or a
+// the lease goes breaks it, which the write sees. A file system without leases (NFS) or a
 // file of another user's has the status alone to go by, and a file there is read only once it
 // has not changed for two seconds.
 
