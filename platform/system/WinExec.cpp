@@ -25,6 +25,7 @@
 
 #include "Encoding.h"
 #include "ExecutableFormat.h"
+#include "FileDescriptors.h"
 #include "ModuleName.h"
 #include "WineHost.h"
 
@@ -54,10 +55,23 @@ bool IsDirectory(const std::string& host) {
     return stat(host.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-// Only a regular file can be a program; reading the head of a named pipe would block the launcher.
-bool IsExistingFile(const std::string& host) {
+// A program file found by its name, held open: its format is read from, and its right to be run
+// checked on, the file that was found, whatever takes its name in between.
+struct ProgramFile {
+    std::string Host;
+    UniqueFd Fd;
+};
+
+// Only a regular file can be a program. The open does not wait: a named pipe put in the
+// program's place, even between the open and the check of what it opened, must not hang the
+// launcher in the open or in the read of its head.
+std::optional<ProgramFile> OpenExistingFile(std::string host) {
+    UniqueFd fd(open(host.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     struct stat st {};
-    return stat(host.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+    if (fd.Get() < 0 || fstat(fd.Get(), &st) != 0 || !S_ISREG(st.st_mode)) {
+        return std::nullopt;
+    }
+    return ProgramFile{std::move(host), std::move(fd)};
 }
 
 bool HasExtension(std::string_view dosName) {
@@ -69,14 +83,15 @@ bool HasExtension(std::string_view dosName) {
 
 // The host file that a DOS program name reaches: the name itself, or, as the old service assumed
 // for a name without an extension, the name with ".EXE".
-std::optional<std::string> ExistingProgram(std::string_view dosName) {
-    if (auto host = DosToHostPath(dosName); host && IsExistingFile(*host)) {
-        return host;
+std::optional<ProgramFile> ExistingProgram(std::string_view dosName) {
+    if (auto host = DosToHostPath(dosName)) {
+        if (auto file = OpenExistingFile(std::move(*host))) {
+            return file;
+        }
     }
     if (!HasExtension(dosName)) {
-        if (auto host = DosToHostPath(std::string(dosName) + ".EXE");
-            host && IsExistingFile(*host)) {
-            return host;
+        if (auto host = DosToHostPath(std::string(dosName) + ".EXE")) {
+            return OpenExistingFile(std::move(*host));
         }
     }
     return std::nullopt;
@@ -194,19 +209,6 @@ std::uint16_t CodeForErrno(int error) {
     default:
         return NotAProgram;
     }
-}
-
-// The file's format, read through one descriptor; errno is left set when it cannot be read.
-std::optional<ExecutableFormat> FormatOf(const std::string& host) {
-    const int fd = open(host.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        return std::nullopt;
-    }
-    const auto format = ReadExecutableFormat(fd);
-    const int readError = errno;
-    close(fd);
-    errno = readError;
-    return format;
 }
 
 // A host path as one line of text: a control character in a file name (a line break, an escape)
@@ -413,7 +415,7 @@ std::uint16_t WinExec(const char* cmdLine, std::uint16_t cmdShow) {
     // planted beside that directory, whether or not the directory still exists.
     std::string_view programName = line;
     std::string_view tail;
-    std::optional<std::string> program = ExistingProgram(line);
+    std::optional<ProgramFile> program = ExistingProgram(line);
     if (!program) {
         const auto blank = ProgramNameEnd(line);
         if (blank != std::string_view::npos) {
@@ -426,37 +428,43 @@ std::uint16_t WinExec(const char* cmdLine, std::uint16_t cmdShow) {
         return CodeForMissing(programName);
     }
 
-    const auto format = FormatOf(*program);
-    if (!format) {
+    const auto header = ReadExecutableHeader(program->Fd.Get());
+    if (!header) {
         return CodeForErrno(errno);
     }
+    const std::string& path = program->Host;
     std::vector<std::string> arguments;
-    switch (*format) {
+    switch (header->Format) {
     case ExecutableFormat::NotAProgram:
         return NotAProgram;
     case ExecutableFormat::MzOnly:
         // 64-bit Windows has no DOS machine and refuses a DOS program as no program; so does
         // Wine without DOSBox, and the suite needs neither.
-        ReportNotRunnable(*program, *format, "");
+        ReportNotRunnable(path, header->Format, "");
+        return NotAProgram;
+    case ExecutableFormat::Unloadable:
+        // Windows refuses such a file at once with "bad executable format"; Wine would report
+        // nothing back and show a box or a debugger of its own, or nothing at all.
+        ReportNotRunnable(path, header->Format, std::string(": ") + header->Flaw);
         return NotAProgram;
     case ExecutableFormat::Windows16:
     case ExecutableFormat::Windows32:
     case ExecutableFormat::Windows64: {
         // A program the host cannot run is "not a program" (11), as 64-bit Windows refuses a
         // 16-bit one with "bad executable format".
-        const auto wine = WineFor(*program, *format);
+        const auto wine = WineFor(path, header->Format);
         if (!wine) {
             return NotAProgram;
         }
-        arguments = WineArguments(*wine, *program, cmdShow);
+        arguments = WineArguments(*wine, path, cmdShow);
         break;
     }
     case ExecutableFormat::Native:
         // A program that may not be run is a protection failure, as the old service reported it.
-        if (access(program->c_str(), X_OK) != 0) {
+        if (faccessat(program->Fd.Get(), "", X_OK, AT_EMPTY_PATH) != 0) {
             return AccessDenied;
         }
-        arguments.push_back(*program);
+        arguments.push_back(path);
         break;
     }
     for (auto& word : SplitAtBlanks(tail)) {

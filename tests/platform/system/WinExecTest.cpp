@@ -257,6 +257,19 @@ TEST_F(WinExecTest, AWindowsProgramStartsOnlyWhereTheHostsWineCanRunIt) {
         {"Dos.exe", MzHeader(0, 0x200)},
         {"Cut.exe", MzHeader().substr(0, 0x30)},
         {"Text.exe", "[DIR]\r\nFullNameMPlayer=MPlayer.exe\r\n"},
+        // Windows files that Wine cannot load are refused before any Wine is asked.
+        {"Library16.exe",
+         [] {
+             std::string library = NeProgram();
+             library[0x40 + 0x0d] = '\x80';
+             return library;
+         }()},
+        {"Library32.exe",
+         [] {
+             std::string library = PeProgram(Pe32);
+             library[0x40 + 4 + 19] = '\x21';
+             return library;
+         }()},
         // The line on standard error stays one plain line whatever the name holds.
         {"Clear\x1b[2J.exe", NeProgram()},
     };
@@ -274,11 +287,15 @@ TEST_F(WinExecTest, AWindowsProgramStartsOnlyWhereTheHostsWineCanRunIt) {
     const std::string missing32 = "is missing (on Debian: dpkg --add-architecture i386, then the "
                                   "package wine32:i386)";
     const std::string noMz = "an MZ header with no NE or PE header";
+    const std::pair<std::string, std::string> library16 = {
+        "Library16.exe", "is no program that Wine can load: an NE library (a DLL), no program"};
+    const std::pair<std::string, std::string> library32 = {
+        "Library32.exe", "is no program that Wine can load: a PE library (a DLL), no program"};
     const std::vector<Host> hosts = {
         {"wine32 and wine64",
          StandInWine::Full,
          {"Win64.exe", "Win32.exe", "Win16.exe", "Clear\x1b[2J.exe"},
-         {{"Dos.exe", noMz}, {"Cut.exe", noMz}}},
+         {{"Dos.exe", noMz}, {"Cut.exe", noMz}, library16, library32}},
         {"wine64 alone",
          StandInWine::SixtyFourBitOnly,
          {"Win64.exe"},
@@ -290,6 +307,8 @@ TEST_F(WinExecTest, AWindowsProgramStartsOnlyWhereTheHostsWineCanRunIt) {
           {"Win16.exe", "is a 16-bit Windows program, and the Wine on PATH"},
           {"Dos.exe", noMz},
           {"Cut.exe", noMz},
+          library16,
+          library32,
           {"Clear\x1b[2J.exe", "is a 16-bit Windows program"}}},
         {"no Wine",
          std::nullopt,
@@ -301,6 +320,8 @@ TEST_F(WinExecTest, AWindowsProgramStartsOnlyWhereTheHostsWineCanRunIt) {
           {"Win16.exe", "is a 16-bit Windows program, and no wine command is on PATH"},
           {"Dos.exe", noMz},
           {"Cut.exe", noMz},
+          library16,
+          library32,
           {"Clear\x1b[2J.exe", "is a 16-bit Windows program"}}},
     };
     // The PATH below holds nothing but the stand-in, so its recorder names mv in full.
