@@ -362,8 +362,9 @@ void ReapInBackground(pid_t child) {
 // launcher does not reach it (a session of its own would cost a new scheduler group, a third of
 // the start's time), with default signal handling and an empty signal mask, /dev/null as its
 // standard input, the launcher's standard output and error, and no other descriptor of the
-// launcher's. glibc reports a failed exec from posix_spawn itself.
-std::uint16_t Spawn(const std::vector<std::string>& arguments) {
+// launcher's, in the directory behind directoryFd. glibc reports a failed exec from posix_spawn
+// itself.
+std::uint16_t Spawn(const std::vector<std::string>& arguments, int directoryFd) {
     std::vector<char*> argv;
     for (const auto& a : arguments) {
         argv.push_back(const_cast<char*>(a.c_str()));
@@ -375,6 +376,7 @@ std::uint16_t Spawn(const std::vector<std::string>& arguments) {
     posix_spawn_file_actions_init(&actions);
     posix_spawnattr_init(&attr);
     posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addfchdir_np(&actions, directoryFd);
     posix_spawn_file_actions_addclosefrom_np(&actions, STDERR_FILENO + 1);
 
     sigset_t none;
@@ -470,5 +472,14 @@ std::uint16_t WinExec(const char* cmdLine, std::uint16_t cmdShow) {
     for (auto& word : SplitAtBlanks(tail)) {
         arguments.push_back(std::move(word));
     }
-    return Spawn(arguments);
+    // Every program starts in its own directory, the suite's in the program directory, whatever
+    // directory the launcher was started in: Wine's "start /unix" does so for a Windows program,
+    // and a native one must not differ. The directory is the one the program was found in, held
+    // from here to the child's change into it.
+    const UniqueFd directory(open(path.substr(0, std::max<std::size_t>(path.rfind('/'), 1)).c_str(),
+                                  O_PATH | O_DIRECTORY | O_CLOEXEC));
+    if (directory.Get() < 0) {
+        return CodeForErrno(errno);
+    }
+    return Spawn(arguments, directory.Get());
 }

@@ -374,6 +374,31 @@ TEST_F(WinExecTest, AWindowsProgramStartsOnlyWhereTheHostsWineCanRunIt) {
     }
 }
 
+// A program started from the desktop or from a shell in another directory starts in its own
+// directory, the program directory, whatever the launcher's: natively, and through Wine (whose
+// "start /unix" sets it again for the Windows side).
+TEST_F(WinExecTest, EverySiblingStartsInItsOwnDirectory) {
+    const std::string where = "#!/bin/sh\n"
+                              "printf '%s\\n' \"$(/bin/pwd -P)\" > \"$0.$$.tmp\"\n"
+                              "/bin/mv \"$0.$$.tmp\" \"$0.$$.ran\"\n";
+    fs::create_directories(dir.Path("prog"));
+    fs::create_directories(dir.Path("elsewhere"));
+    WriteProgram(dir.Path("prog/Native.exe"), where);
+    WriteProgram(dir.Path("prog/Windows.exe"), PeProgram(Pe32Plus), 0644);
+    MakeStandInWine(dir.Path("wine"), where, StandInWine::Full);
+    const ScopedPath path(dir.Path("wine/bin"));
+    const std::string program = fs::canonical(dir.Path("prog")).string();
+    const auto launcherDirectory = fs::current_path();
+    fs::current_path(dir.Path("elsewhere"));
+    const auto native = Start(Dos(dir, "prog/Native.exe"));
+    const auto windows = Start(Dos(dir, "prog/Windows.exe"));
+    fs::current_path(launcherDirectory);
+    ASSERT_GE(native, 32);
+    ASSERT_GE(windows, 32);
+    EXPECT_EQ(WaitForRuns(dir.Path("prog/Native.exe"), 1), (std::vector<Argv>{{program}}));
+    EXPECT_EQ(WaitForRuns(dir.Path("wine/bin/wine"), 1), (std::vector<Argv>{{program}}));
+}
+
 TEST_F(WinExecTest, StartsNativeProgramsAndAssumesExeWithoutAnExtension) {
     // A name without an extension reaches "Tool.exe", matched without regard to case.
     WriteProgram(dir.Path("Tool.exe"), Recorder);
