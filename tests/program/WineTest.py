@@ -96,22 +96,30 @@ def windows_sibling_32_bit(world):
     sibling_maximised(world, "i686-w64-mingw32-gcc", 0x10b)
 
 
-def windows_sibling_16_bit(world):
+def windows_sibling_16_bit(world, name="program", **locale):
     """The same for a 16-bit Windows program, the suite's own kind, built with nasm: InitTask
     hands it the show state. It writes its report beside itself; its names are those that the
     16-bit side sees (short ones where a name is longer than 8.3), so its directory is checked
     against its own file's, and that file against the program directory by where the report
     appeared."""
-    directory = os.path.realpath(world.program_dir())
+    directory = os.path.realpath(world.program_dir(name))
     build_probe16(os.path.join(directory, "Artlist.exe"))
-    lines = run_sibling(world, directory, os.path.join(directory, "REPORT16.TXT"),
-                        wine_environment(world))
+    env = wine_environment(world)
+    env.update(locale)
+    lines = run_sibling(world, directory, os.path.join(directory, "REPORT16.TXT"), env)
     check(len(lines) == 4 and lines[0] == f"nCmdShow={SW_SHOWMAXIMIZED}"
           and lines[3] == "arguments=", f"Artlist.exe reported {lines}")
     current, module = lines[1], lines[2]
     check(module.upper().endswith("\\ARTLIST.EXE"), f"Artlist.exe is named {module}")
     check(current.upper() == module.upper().rsplit("\\", 1)[0],
           f"Artlist.exe ran in {current}, not in its directory ({module})")
+
+
+def windows_sibling_16_bit_cyrillic(world):
+    """The same from a program directory with Cyrillic letters, under C.UTF-8, as many users run:
+    Wine gives the program code page 1252 there, in which the directory's name is "?????" and
+    the program is never found, unless it is started with code page 1251."""
+    windows_sibling_16_bit(world, "Проба", LC_ALL="C.UTF-8", LANG="C.UTF-8")
 
 
 def sibling_maximised(world, compiler, magic):
@@ -137,10 +145,12 @@ def run_sibling(world, directory, report, env):
         window = world.wait_for_main_window(program)
         chosen = time.monotonic()
         choose(world, window, "Работа", "Список  по исполнителям", WORK_ROWS)
-        # A start the host refuses shows the box at once and says why on standard error.
-        check(wait_until(lambda: os.path.exists(report) or world.titled("Error"),
-                         timeout=PREFIX_TIMEOUT),
+        # A start the host refuses shows the box at once and says why on standard error; one
+        # that Wine's 16-bit loader cannot find or load it tells there.
+        check(wait_until(lambda: os.path.exists(report) or world.titled("Error")
+                         or "winevdm: " in program.log(), timeout=PREFIX_TIMEOUT),
               f"Artlist.exe did not report within {PREFIX_TIMEOUT} s")
+        check("winevdm: " not in program.log(), f"Wine did not run it:\n{program.log()}")
         check(world.titled("Error") == [],
               f"an error box came up for Artlist.exe:\n{program.log()}")
         print(f"Artlist.exe reported {time.monotonic() - chosen:.1f} s after the menu command")
@@ -482,6 +492,7 @@ TESTS = {
     "WindowsSiblingMaximised": windows_sibling_maximised,
     "WindowsSibling32Bit": windows_sibling_32_bit,
     "WindowsSibling16Bit": windows_sibling_16_bit,
+    "WindowsSibling16BitCyrillic": windows_sibling_16_bit_cyrillic,
     "WindowsFilesWineCannotLoad": windows_files_wine_cannot_load,
     "WindowsFormatsUnderFullWine": formats("full"),
     "WindowsFormatsUnderWine64Only": formats("wine64"),

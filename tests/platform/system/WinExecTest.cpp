@@ -14,6 +14,7 @@
 #include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
+#include <locale.h>
 #include <map>
 #include <optional>
 #include <pthread.h>
@@ -397,6 +398,86 @@ TEST_F(WinExecTest, EverySiblingStartsInItsOwnDirectory) {
     ASSERT_GE(windows, 32);
     EXPECT_EQ(WaitForRuns(dir.Path("prog/Native.exe"), 1), (std::vector<Argv>{{program}}));
     EXPECT_EQ(WaitForRuns(dir.Path("wine/bin/wine"), 1), (std::vector<Argv>{{program}}));
+}
+
+// The suite's Windows programs get a Russian UTF-8 character type, which gives them Wine's code
+// page 1251 and keeps the host's file names UTF-8, under any locale whose file names are UTF-8;
+// the other categories stay the user's. A native program gets the launcher's environment as it is.
+TEST_F(WinExecTest, WindowsProgramsGetTheCyrillicCodePageWhateverTheLocale) {
+    const locale_t russian = newlocale(LC_CTYPE_MASK, "ru_RU.UTF-8", nullptr);
+    ASSERT_NE(russian, nullptr) << "the test needs the locale ru_RU.UTF-8 (Debian: locales-all)";
+    freelocale(russian);
+    const std::string locales = "#!/bin/sh\n"
+                                "for v in LC_ALL LC_CTYPE LC_MESSAGES LANG; do\n"
+                                "  eval \"printf '%s=%s\\n' $v \\\"\\${$v-}\\\"\"\n"
+                                "done > \"$0.$$.tmp\"\n"
+                                "/bin/mv \"$0.$$.tmp\" \"$0.$$.ran\"\n";
+    WriteProgram(dir.Path("Windows.exe"), PeProgram(Pe32Plus), 0644);
+    WriteProgram(dir.Path("Native.exe"), locales);
+    MakeStandInWine(dir.Path("wine"), locales, StandInWine::Full);
+    const ScopedPath path(dir.Path("wine/bin"));
+    struct Case {
+        const char* Name;
+        std::map<std::string, std::string> Set; // LC_ALL, LC_CTYPE, LC_MESSAGES, LANG
+        Argv Windows;                           // what the Windows program gets
+    };
+    const std::vector<Case> cases = {
+        {"C.UTF-8 in LC_ALL",
+         {{"LC_ALL", "C.UTF-8"}, {"LC_MESSAGES", "de_DE.UTF-8"}},
+         {"LC_ALL=", "LC_CTYPE=ru_RU.UTF-8", "LC_MESSAGES=", "LANG=C.UTF-8"}},
+        {"English in LANG",
+         {{"LANG", "en_GB.UTF-8"}, {"LC_MESSAGES", "de_DE.UTF-8"}},
+         {"LC_ALL=", "LC_CTYPE=ru_RU.UTF-8", "LC_MESSAGES=de_DE.UTF-8", "LANG=en_GB.UTF-8"}},
+        {"C", {{"LC_CTYPE", "C"}}, {"LC_ALL=", "LC_CTYPE=ru_RU.UTF-8", "LC_MESSAGES=", "LANG="}},
+        {"nothing set", {}, {"LC_ALL=", "LC_CTYPE=ru_RU.UTF-8", "LC_MESSAGES=", "LANG="}},
+        {"Russian already",
+         {{"LC_ALL", "ru_RU.KOI8-R"}},
+         {"LC_ALL=ru_RU.KOI8-R", "LC_CTYPE=", "LC_MESSAGES=", "LANG="}},
+        // File names in Latin-1: read as UTF-8 they would be others.
+        {"Latin-1",
+         {{"LANG", "en_US.ISO-8859-1"}},
+         {"LC_ALL=", "LC_CTYPE=", "LC_MESSAGES=", "LANG=en_US.ISO-8859-1"}},
+    };
+    std::map<std::string, std::optional<std::string>> saved;
+    for (const char* name : {"LC_ALL", "LC_CTYPE", "LC_MESSAGES", "LANG"}) {
+        const char* value = std::getenv(name);
+        saved[name] = value ? std::optional<std::string>(value) : std::nullopt;
+    }
+    for (const auto& c : cases) {
+        for (const auto& [name, value] : saved) {
+            const auto set = c.Set.find(name);
+            if (set == c.Set.end()) {
+                unsetenv(name.c_str());
+            } else {
+                setenv(name.c_str(), set->second.c_str(), 1);
+            }
+        }
+        ASSERT_GE(Start(Dos(dir, "Windows.exe")), 32) << c.Name;
+        ASSERT_GE(Start(Dos(dir, "Native.exe")), 32) << c.Name;
+        const auto windows = WaitForRuns(dir.Path("wine/bin/wine"), 1);
+        const auto native = WaitForRuns(dir.Path("Native.exe"), 1);
+        fs::remove_all(dir.Path("wine/bin"));
+        MakeStandInWine(dir.Path("wine"), locales, StandInWine::Full);
+        for (const auto& entry : fs::directory_iterator(dir.Host())) {
+            if (entry.path().extension() == ".ran") {
+                fs::remove(entry.path());
+            }
+        }
+        EXPECT_EQ(windows, std::vector<Argv>{c.Windows}) << c.Name;
+        Argv unchanged;
+        for (const char* name : {"LC_ALL", "LC_CTYPE", "LC_MESSAGES", "LANG"}) {
+            const auto set = c.Set.find(name);
+            unchanged.push_back(std::string(name) + "=" + (set == c.Set.end() ? "" : set->second));
+        }
+        EXPECT_EQ(native, std::vector<Argv>{unchanged}) << c.Name;
+    }
+    for (const auto& [name, value] : saved) {
+        if (value) {
+            setenv(name.c_str(), value->c_str(), 1);
+        } else {
+            unsetenv(name.c_str());
+        }
+    }
 }
 
 TEST_F(WinExecTest, StartsNativeProgramsAndAssumesExeWithoutAnExtension) {
