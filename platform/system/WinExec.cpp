@@ -222,12 +222,17 @@ std::string OnOneLine(std::string text) {
     return text;
 }
 
+RefusalListener TheRefusalListener = nullptr;
+
 // The box's text is fixed and says only "11"; the reason, and what to install, goes to standard
-// error in one line.
+// error in one line, and to the listener.
 void ReportNotRunnable(const std::string& program, ExecutableFormat format,
                        const std::string& why) {
-    std::fprintf(stderr, "lorvane: %s is %s%s\n", OnOneLine(program).c_str(),
-                 DescribeExecutableFormat(format), why.c_str());
+    const std::string line = OnOneLine(program) + " is " + DescribeExecutableFormat(format) + why;
+    std::fprintf(stderr, "lorvane: %s\n", line.c_str());
+    if (TheRefusalListener != nullptr) {
+        TheRefusalListener(line);
+    }
 }
 
 // The Wine that can run a Windows program of this format, else nullopt with the reason told.
@@ -492,6 +497,10 @@ std::uint16_t Spawn(const std::vector<std::string>& arguments, int directoryFd,
 }
 
 } // namespace
+
+void SetRefusalListener(RefusalListener listener) {
+    TheRefusalListener = listener;
+}
 
 std::uint16_t WinExec(const char* cmdLine, std::uint16_t cmdShow) {
     if (cmdLine == nullptr) {

@@ -16,6 +16,7 @@ Wine runs in a prefix of the test's own, with a home and a session bus of the te
 nothing lands in the user's ~/.wine, ~/.dbus or desktop menus.
 """
 
+import json
 import os
 import signal
 import subprocess
@@ -34,6 +35,7 @@ SW_SHOWMAXIMIZED = 3
 
 # Wine's first start makes its prefix, which takes far longer than any step of the program.
 PREFIX_TIMEOUT = 120
+LORVANE_PYTHON = "/usr/bin/python3"  # Debian's, with its gi
 
 
 def dos_name(host):
@@ -386,6 +388,52 @@ def formats(host):
     return test
 
 
+# --- why, for a desktop user -------------------------------------------------------------------
+
+def refusal_notified(world):
+    """A program started from a desktop menu has no terminal: a start refused for want of
+    wine32 (a 16-bit program under a Wine stand-in without its 32-bit loader) gives the box with
+    code 11 and a desktop notification, through the session's notification service, with the
+    reason and the package to install. A second refusal after the service has gone gives the box
+    and nothing else."""
+    signal.alarm(120)
+    directory = os.path.realpath(world.program_dir())
+    build_probe16(os.path.join(directory, "Artlist.exe"))
+    wine_root = os.path.join(world.root, "wine")
+    make_stand_in(wine_root, "wine64")
+    address = start_session_bus(world)
+    record = os.path.join(world.own, "notifications.jsonl")
+    service = world.start([LORVANE_PYTHON, os.path.join(HERE, "NotificationService.py"), address,
+                           record])
+    check(wait_until(lambda: os.path.exists(record)), "the notification service did not start")
+    env = world.environment(DBUS_SESSION_BUS_ADDRESS=address,
+                            PATH=os.path.join(wine_root, "bin") + ":" + os.environ["PATH"])
+    program = world.start(os.path.join(directory, "lorvane"), env=env)
+    window = world.wait_for_main_window(program)
+    for round in ("with the service", "without it"):
+        choose(world, window, "Работа", "Список  по исполнителям", WORK_ROWS)
+        box = world.wait_for_window(START_FAILURE_CAPTION, program=program)
+        box.close_politely()
+        world.wait_gone(box)
+        if round == "with the service":
+            check(wait_until(lambda: os.path.getsize(record) > 0), "no notification came")
+            service.process.kill()
+            service.process.wait()
+    check(window.viewable() and program.running(), "the main window did not stay")
+    world.close_and_expect_exit(program, window)
+    with open(record, encoding="utf-8") as f:
+        sent = [json.loads(line) for line in f]
+    print("notifications:", *sent, sep="\n  ")
+    check(len(sent) == 1, f"{len(sent)} notifications for one refusal with the service")
+    body = sent[0]["body"]
+    check(sent[0]["app"] == "Lorvane" and "11" in sent[0]["summary"],
+          f"the notification is {sent[0]}")
+    check(body.startswith(os.path.join(directory, "Artlist.exe") + " is a 16-bit Windows program")
+          and "wine32:i386" in body, f"the notification says {body!r}")
+    lines = [line for line in program.log().splitlines() if line.startswith("lorvane: ")]
+    check(len(lines) == 2 and lines[0] == "lorvane: " + body, f"standard error has {lines}")
+
+
 # --- what Wine cannot load, against the real Wine -----------------------------------------------
 
 def patched(data, offset, value, size):
@@ -494,6 +542,7 @@ TESTS = {
     "WindowsSibling16Bit": windows_sibling_16_bit,
     "WindowsSibling16BitCyrillic": windows_sibling_16_bit_cyrillic,
     "WindowsFilesWineCannotLoad": windows_files_wine_cannot_load,
+    "RefusalNotifiedToTheDesktop": refusal_notified,
     "WindowsFormatsUnderFullWine": formats("full"),
     "WindowsFormatsUnderWine64Only": formats("wine64"),
     "WindowsFormatsWithoutWine": formats("none"),
