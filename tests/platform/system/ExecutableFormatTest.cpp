@@ -22,11 +22,12 @@ std::string Cut(std::string bytes, std::size_t size) {
 }
 
 // The bytes with a little-endian value of size bytes put at offset.
-std::string With(std::string bytes, std::size_t offset, std::uint32_t value, int size = 2) {
-    for (int i = 0; i < size; ++i) {
-        bytes[offset + static_cast<std::size_t>(i)] = static_cast<char>(value >> (8 * i) & 0xff);
+std::string With(std::string bytes, std::size_t offset, std::uint32_t value, std::size_t size = 2) {
+    char little[4] = {};
+    for (std::size_t i = 0; i < size && i < sizeof little; ++i) {
+        little[i] = static_cast<char>(value >> (8 * i) & 0xff);
     }
-    return bytes;
+    return bytes.replace(offset, size, little, size);
 }
 
 // Where the test programs' NE and PE headers stand, and their fields.
