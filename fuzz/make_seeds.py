@@ -179,6 +179,7 @@ def pictures():
     }
 
 
+<<<<<<< HEAD
 def shipped_manifest():
     # The sandbox's files: "picture" and "sound" are shipped, the executable is "program", and
     # every file of the user's and the one outside hold "x".
@@ -193,6 +194,58 @@ def shipped_manifest():
         "odd-lines": f"{picture}  S01.BMP\r\n{sound} hello.wav \nS01.BMP\n-7 a.BMP\n{x}".encode(),
         "duplicates": f"{x} S01.BMP\n{picture} S01.BMP\n{x} hello.WAV\n{x} s01.bmp".encode(),
     }
+=======
+def mz(new_header, size=0x40):
+    return b"MZ" + bytes(0x3a) + struct.pack("<I", new_header) + bytes(size - 0x40)
+
+
+def ne_header(segments=1, flags=0x0302, system=2):
+    """An NE header at 0x40 with its segment table behind it, the other tables empty."""
+    tables = 0x40 + 8 * segments
+    head = struct.pack("<2sBBHHI16HI3HBB4H", b"NE", 5, 1, tables, 0, 0, flags, 0, 0, 0x1000, 0,
+                       1, 0, 0, segments, 0, 0, 0x40, tables, tables, tables, tables, 0, 0, 4,
+                       0, system, 0, 0, 0, 0, 0x030a)
+    return head + b"".join(struct.pack("<HHHH", 0x10 + i, 0x10, 0x0150, 0x10)
+                           for i in range(segments))
+
+
+def pe_header(machine, magic, characteristics=0x0102, sections=1):
+    fixed = 96 if magic == 0x10b else 112
+    optional = struct.pack("<H", magic) + bytes(fixed - 6) + struct.pack("<I", 16) + bytes(128)
+    section = b".text\0\0\0" + struct.pack("<IIIIIIHHI", 0x10, 0x1000, 0x20, 0x200, 0, 0, 0,
+                                            0, 0x60000020)
+    return (b"PE\0\0" + struct.pack("<HHIIIHH", machine, sections, 0, 0, 0, len(optional),
+                                    characteristics) + optional + section * sections)
+
+
+def pad(data, size):
+    return data + bytes(size - len(data))
+
+
+def executables():
+    ne = pad(mz(0x40) + ne_header(), 0x100) + b"\xc3" * 0x10 + bytes(0x10)
+    seeds = {
+        "ne": ne,
+        "ne-two-segments": pad(mz(0x40) + ne_header(2), 0x100) + b"\xc3" * 0x20,
+        "ne-os2": pad(mz(0x40) + ne_header(system=1), 0x100) + b"\xc3" * 0x10,
+        "ne-library": pad(mz(0x40) + ne_header(flags=0x8001), 0x100) + b"\xc3" * 0x10,
+        "ne-zeros": mz(0x40) + b"NE" + bytes(0x34) + b"\x02" + bytes(9),
+        "pe32": pad(mz(0x40) + pe_header(0x14c, 0x10b), 0x200) + b"\xc3" * 0x20,
+        "pe32plus": pad(mz(0x40) + pe_header(0x8664, 0x20b), 0x200) + b"\xc3" * 0x20,
+        "pe32-dll": pad(mz(0x40) + pe_header(0x14c, 0x10b, 0x2102), 0x200) + b"\xc3" * 0x20,
+        "pe-arm64": pad(mz(0x40) + pe_header(0xaa64, 0x20b), 0x200) + b"\xc3" * 0x20,
+        "dos": mz(0, 0x200) + b"\xb4\x4c\xcd\x21",
+        "elf": b"\x7fELF\x02\x01\x01" + bytes(57),
+        "script": b"#!/bin/sh\nexit 0\n",
+    }
+    # The Wine test's 16-bit probe, as nasm lays it out.
+    probe = HERE.parent / "tests" / "program" / "ShowStateProbe16.asm"
+    with tempfile.TemporaryDirectory() as work:
+        out = pathlib.Path(work) / "probe16.exe"
+        subprocess.run(["nasm", "-f", "bin", "-o", str(out), str(probe)], check=True)
+        seeds["ne-probe16"] = out.read_bytes()
+    return seeds
+>>>>>>> wine16
 
 
 def main():
@@ -200,6 +253,7 @@ def main():
     seeds("PathWalkFuzz", path_walk())
     seeds("BlanksFuzz", blanks())
     seeds("DosNamesFuzz", dos_names())
+    seeds("ExecutableFormatFuzz", executables())
     seeds("WaveFuzz", waves())
     seeds("PictureFuzz", pictures())
     seeds("ShippedManifestFuzz", shipped_manifest())

@@ -17,5 +17,12 @@ export DEBIAN_FRONTEND=noninteractive
 # Several builds may install at once (a developer's worktrees); wait for the package lock
 # rather than fail on it.
 lock=(-o DPkg::Lock::Timeout=900)
+# A package of another architecture (wine32:i386) needs that architecture before the update.
+for p in "${missing[@]}"; do
+    arch=${p##*:}
+    if [ "$arch" != "$p" ] && ! dpkg --print-foreign-architectures | grep -qx "$arch"; then
+        "${sudo[@]}" dpkg --add-architecture "$arch"
+    fi
+done
 "${sudo[@]}" apt-get "${lock[@]}" update -qq
 "${sudo[@]}" apt-get "${lock[@]}" install -y -qq --no-install-recommends "${missing[@]}"

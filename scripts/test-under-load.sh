@@ -21,7 +21,7 @@ for round in $(seq "$rounds"); do
     for preset in default sanitize; do
         log=$(mktemp)
         status=0
-        ctest --preset "$preset" -j "$jobs" -LE wine32 >"$log" 2>&1 || status=$?
+        ctest --preset "$preset" -j "$jobs" >"$log" 2>&1 || status=$?
         summary=$(grep -E 'tests passed, [0-9]+ tests failed out of [0-9]+' "$log" | tail -1)
         echo "round $round, $preset: ${summary:-no summary} (exit $status)"
         if [ "$status" -ne 0 ]; then

@@ -107,12 +107,11 @@ if [ "${LORVANE_QUICK:-0}" = 1 ]; then
     # Wine's first start in a new prefix takes about as long as all the other tests together.
     step "default tests" tests default -LE wine
 else
-    # The 32-bit Wine test needs packages that not every machine can have: scripts/wine32-test.sh.
-    step "default tests" tests default -LE wine32
+    step "default tests" tests default
 fi
 if [ "${LORVANE_QUICK:-0}" != 1 ]; then
     step "sanitize build" "$top/scripts/build.sh" sanitize
-    step "sanitize tests" tests sanitize -LE wine32
+    step "sanitize tests" tests sanitize
     step "packager build" packager_build
     step "fuzz" fuzz
     step "package" "$top/scripts/package.sh"

@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <langinfo.h>
+#include <locale.h>
 #include <mutex>
 #include <optional>
 #include <pthread.h>
@@ -25,6 +27,7 @@
 
 #include "Encoding.h"
 #include "ExecutableFormat.h"
+#include "FileDescriptors.h"
 #include "ModuleName.h"
 #include "WineHost.h"
 
@@ -54,10 +57,23 @@ bool IsDirectory(const std::string& host) {
     return stat(host.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-// Only a regular file can be a program; reading the head of a named pipe would block the launcher.
-bool IsExistingFile(const std::string& host) {
+// A program file found by its name, held open: its format is read from, and its right to be run
+// checked on, the file that was found, whatever takes its name in between.
+struct ProgramFile {
+    std::string Host;
+    UniqueFd Fd;
+};
+
+// Only a regular file can be a program. The open does not wait: a named pipe put in the
+// program's place, even between the open and the check of what it opened, must not hang the
+// launcher in the open or in the read of its head.
+std::optional<ProgramFile> OpenExistingFile(std::string host) {
+    UniqueFd fd(open(host.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     struct stat st {};
-    return stat(host.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+    if (fd.Get() < 0 || fstat(fd.Get(), &st) != 0 || !S_ISREG(st.st_mode)) {
+        return std::nullopt;
+    }
+    return ProgramFile{std::move(host), std::move(fd)};
 }
 
 bool HasExtension(std::string_view dosName) {
@@ -69,14 +85,15 @@ bool HasExtension(std::string_view dosName) {
 
 // The host file that a DOS program name reaches: the name itself, or, as the old service assumed
 // for a name without an extension, the name with ".EXE".
-std::optional<std::string> ExistingProgram(std::string_view dosName) {
-    if (auto host = DosToHostPath(dosName); host && IsExistingFile(*host)) {
-        return host;
+std::optional<ProgramFile> ExistingProgram(std::string_view dosName) {
+    if (auto host = DosToHostPath(dosName)) {
+        if (auto file = OpenExistingFile(std::move(*host))) {
+            return file;
+        }
     }
     if (!HasExtension(dosName)) {
-        if (auto host = DosToHostPath(std::string(dosName) + ".EXE");
-            host && IsExistingFile(*host)) {
-            return host;
+        if (auto host = DosToHostPath(std::string(dosName) + ".EXE")) {
+            return OpenExistingFile(std::move(*host));
         }
     }
     return std::nullopt;
@@ -196,19 +213,6 @@ std::uint16_t CodeForErrno(int error) {
     }
 }
 
-// The file's format, read through one descriptor; errno is left set when it cannot be read.
-std::optional<ExecutableFormat> FormatOf(const std::string& host) {
-    const int fd = open(host.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        return std::nullopt;
-    }
-    const auto format = ReadExecutableFormat(fd);
-    const int readError = errno;
-    close(fd);
-    errno = readError;
-    return format;
-}
-
 // A host path as one line of text: a control character in a file name (a line break, an escape)
 // would split the line or move the terminal's cursor, so each shows as "?".
 std::string OnOneLine(std::string text) {
@@ -218,12 +222,17 @@ std::string OnOneLine(std::string text) {
     return text;
 }
 
+RefusalListener TheRefusalListener = nullptr;
+
 // The box's text is fixed and says only "11"; the reason, and what to install, goes to standard
-// error in one line.
+// error in one line, and to the listener.
 void ReportNotRunnable(const std::string& program, ExecutableFormat format,
                        const std::string& why) {
-    std::fprintf(stderr, "lorvane: %s is %s%s\n", OnOneLine(program).c_str(),
-                 DescribeExecutableFormat(format), why.c_str());
+    const std::string line = OnOneLine(program) + " is " + DescribeExecutableFormat(format) + why;
+    std::fprintf(stderr, "lorvane: %s\n", line.c_str());
+    if (TheRefusalListener != nullptr) {
+        TheRefusalListener(line);
+    }
 }
 
 // The Wine that can run a Windows program of this format, else nullopt with the reason told.
@@ -250,6 +259,84 @@ std::optional<std::string> WineFor(const std::string& program, ExecutableFormat 
         return std::nullopt;
     }
     return wine;
+}
+
+// The suite's Windows programs are Russian ones: their texts, and the file names they are given,
+// are Windows-1251. Wine takes a program's ANSI code page from the C library's character-type
+// locale, not from its prefix's registry, so under an English or C.UTF-8 locale it gives them
+// 1252, in which a Cyrillic program directory reads as "???" and the program is not found. A
+// Russian UTF-8 character type gives 1251 and reads the host's file names as UTF-8, as C.UTF-8
+// does; the other categories (Wine's own messages, dates) stay the user's. It changes nothing
+// where the user's character type is Russian already, or a legacy 8-bit one whose file names
+// UTF-8 would misread, and cannot be had where that locale is not installed.
+constexpr const char* CyrillicCharacterType = "ru_RU.UTF-8";
+
+const char* Variable(const char* name) {
+    const char* value = std::getenv(name);
+    return value != nullptr && *value != '\0' ? value : nullptr;
+}
+
+// The locale that names how text is encoded for this process, as the C library chooses it.
+std::string CharacterTypeLocale() {
+    for (const char* name : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+        if (const char* value = Variable(name)) {
+            return value;
+        }
+    }
+    return "C";
+}
+
+bool HasUtf8FileNames(const std::string& locale) {
+    const locale_t made = newlocale(LC_CTYPE_MASK, locale.c_str(), nullptr);
+    if (made == nullptr) {
+        return true; // the C library falls back to "C", whose names are taken as UTF-8 too
+    }
+    const std::string codeset = nl_langinfo_l(CODESET, made);
+    freelocale(made);
+    return codeset == "UTF-8" || codeset == "ANSI_X3.4-1968";
+}
+
+bool IsInstalled(const char* locale) {
+    const locale_t made = newlocale(LC_CTYPE_MASK, locale, nullptr);
+    if (made != nullptr) {
+        freelocale(made);
+    }
+    return made != nullptr;
+}
+
+// The environment of a Windows program: the launcher's, with the character type made Russian
+// UTF-8 where that changes the code page and keeps the file names. LC_ALL would override it; its
+// value moves to LANG, below every category that is not set, so the others stay as they were.
+std::vector<std::string> WindowsEnvironment(const std::string& program) {
+    std::vector<std::string> env;
+    for (char** entry = environ; *entry != nullptr; ++entry) {
+        env.emplace_back(*entry);
+    }
+    const std::string current = CharacterTypeLocale();
+    if (current.starts_with("ru_") || !HasUtf8FileNames(current)) {
+        return env;
+    }
+    if (!IsInstalled(CyrillicCharacterType)) {
+        if (std::any_of(program.begin(), program.end(),
+                        [](char c) { return static_cast<unsigned char>(c) >= 0x80; })) {
+            std::fprintf(stderr,
+                         "lorvane: %s may not be found by Wine: the Windows programs need the "
+                         "locale %s for the letters of its path (on Debian: the package "
+                         "locales-all)\n",
+                         OnOneLine(program).c_str(), CyrillicCharacterType);
+        }
+        return env;
+    }
+    const char* all = Variable("LC_ALL");
+    std::erase_if(env, [&](const std::string& entry) {
+        return entry.starts_with("LC_CTYPE=") || entry.starts_with("LC_ALL=") ||
+               (all != nullptr && (entry.starts_with("LC_") || entry.starts_with("LANG=")));
+    });
+    if (all != nullptr) {
+        env.push_back(std::string("LANG=") + all);
+    }
+    env.push_back(std::string("LC_CTYPE=") + CyrillicCharacterType);
+    return env;
 }
 
 // wine's own "start" carries the show state to the Windows program's main window. A native
@@ -360,19 +447,29 @@ void ReapInBackground(pid_t child) {
 // launcher does not reach it (a session of its own would cost a new scheduler group, a third of
 // the start's time), with default signal handling and an empty signal mask, /dev/null as its
 // standard input, the launcher's standard output and error, and no other descriptor of the
-// launcher's. glibc reports a failed exec from posix_spawn itself.
-std::uint16_t Spawn(const std::vector<std::string>& arguments) {
+// launcher's, in the directory behind directoryFd. glibc reports a failed exec from posix_spawn
+// itself.
+std::uint16_t Spawn(const std::vector<std::string>& arguments, int directoryFd,
+                    const std::optional<std::vector<std::string>>& environment) {
     std::vector<char*> argv;
     for (const auto& a : arguments) {
         argv.push_back(const_cast<char*>(a.c_str()));
     }
     argv.push_back(nullptr);
+    std::vector<char*> envp;
+    if (environment) {
+        for (const auto& e : *environment) {
+            envp.push_back(const_cast<char*>(e.c_str()));
+        }
+        envp.push_back(nullptr);
+    }
 
     posix_spawn_file_actions_t actions;
     posix_spawnattr_t attr;
     posix_spawn_file_actions_init(&actions);
     posix_spawnattr_init(&attr);
     posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addfchdir_np(&actions, directoryFd);
     posix_spawn_file_actions_addclosefrom_np(&actions, STDERR_FILENO + 1);
 
     sigset_t none;
@@ -388,7 +485,8 @@ std::uint16_t Spawn(const std::vector<std::string>& arguments) {
                                         POSIX_SPAWN_SETSIGDEF);
 
     pid_t child = 0;
-    const int error = posix_spawn(&child, argv[0], &actions, &attr, argv.data(), environ);
+    const int error = posix_spawn(&child, argv[0], &actions, &attr, argv.data(),
+                                  environment ? envp.data() : environ);
     posix_spawnattr_destroy(&attr);
     posix_spawn_file_actions_destroy(&actions);
     if (error != 0) {
@@ -399,6 +497,10 @@ std::uint16_t Spawn(const std::vector<std::string>& arguments) {
 }
 
 } // namespace
+
+void SetRefusalListener(RefusalListener listener) {
+    TheRefusalListener = listener;
+}
 
 std::uint16_t WinExec(const char* cmdLine, std::uint16_t cmdShow) {
     if (cmdLine == nullptr) {
@@ -413,7 +515,7 @@ std::uint16_t WinExec(const char* cmdLine, std::uint16_t cmdShow) {
     // planted beside that directory, whether or not the directory still exists.
     std::string_view programName = line;
     std::string_view tail;
-    std::optional<std::string> program = ExistingProgram(line);
+    std::optional<ProgramFile> program = ExistingProgram(line);
     if (!program) {
         const auto blank = ProgramNameEnd(line);
         if (blank != std::string_view::npos) {
@@ -426,41 +528,58 @@ std::uint16_t WinExec(const char* cmdLine, std::uint16_t cmdShow) {
         return CodeForMissing(programName);
     }
 
-    const auto format = FormatOf(*program);
-    if (!format) {
+    const auto header = ReadExecutableHeader(program->Fd.Get());
+    if (!header) {
         return CodeForErrno(errno);
     }
+    const std::string& path = program->Host;
     std::vector<std::string> arguments;
-    switch (*format) {
+    std::optional<std::vector<std::string>> environment;
+    switch (header->Format) {
     case ExecutableFormat::NotAProgram:
         return NotAProgram;
     case ExecutableFormat::MzOnly:
         // 64-bit Windows has no DOS machine and refuses a DOS program as no program; so does
         // Wine without DOSBox, and the suite needs neither.
-        ReportNotRunnable(*program, *format, "");
+        ReportNotRunnable(path, header->Format, "");
+        return NotAProgram;
+    case ExecutableFormat::Unloadable:
+        // Windows refuses such a file at once with "bad executable format"; Wine would report
+        // nothing back and show a box or a debugger of its own, or nothing at all.
+        ReportNotRunnable(path, header->Format, std::string(": ") + header->Flaw);
         return NotAProgram;
     case ExecutableFormat::Windows16:
     case ExecutableFormat::Windows32:
     case ExecutableFormat::Windows64: {
         // A program the host cannot run is "not a program" (11), as 64-bit Windows refuses a
         // 16-bit one with "bad executable format".
-        const auto wine = WineFor(*program, *format);
+        const auto wine = WineFor(path, header->Format);
         if (!wine) {
             return NotAProgram;
         }
-        arguments = WineArguments(*wine, *program, cmdShow);
+        arguments = WineArguments(*wine, path, cmdShow);
+        environment = WindowsEnvironment(path);
         break;
     }
     case ExecutableFormat::Native:
         // A program that may not be run is a protection failure, as the old service reported it.
-        if (access(program->c_str(), X_OK) != 0) {
+        if (faccessat(program->Fd.Get(), "", X_OK, AT_EMPTY_PATH) != 0) {
             return AccessDenied;
         }
-        arguments.push_back(*program);
+        arguments.push_back(path);
         break;
     }
     for (auto& word : SplitAtBlanks(tail)) {
         arguments.push_back(std::move(word));
     }
-    return Spawn(arguments);
+    // Every program starts in its own directory, the suite's in the program directory, whatever
+    // directory the launcher was started in: Wine's "start /unix" does so for a Windows program,
+    // and a native one must not differ. The directory is the one the program was found in, held
+    // from here to the child's change into it.
+    const UniqueFd directory(open(path.substr(0, std::max<std::size_t>(path.rfind('/'), 1)).c_str(),
+                                  O_PATH | O_DIRECTORY | O_CLOEXEC));
+    if (directory.Get() < 0) {
+        return CodeForErrno(errno);
+    }
+    return Spawn(arguments, directory.Get(), environment);
 }

@@ -29,13 +29,14 @@ bool Exists(const std::string& path) {
     return stat(path.c_str(), &st) == 0;
 }
 
-// A 32-bit little-endian x86 ELF file that may be run: Wine's 32-bit loader.
-bool IsThirtyTwoBitLoader(const std::string& path) {
-    if (!IsExecutableFile(path)) {
-        return false;
-    }
-    const UniqueFd fd(open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    if (fd.Get() < 0) {
+// A 32-bit little-endian x86 ELF file that may be run: Wine's 32-bit loader. Checked and read on
+// one descriptor, opened without waiting, so that a named pipe put in its place cannot hang the
+// launcher; the command itself, whose links are resolved already, is opened without following one.
+bool IsThirtyTwoBitLoader(const std::string& path, int noFollow) {
+    const UniqueFd fd(open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | noFollow));
+    struct stat st {};
+    if (fd.Get() < 0 || fstat(fd.Get(), &st) != 0 || !S_ISREG(st.st_mode) ||
+        faccessat(fd.Get(), "", X_OK, AT_EMPTY_PATH) != 0) {
         return false;
     }
     // e_ident (16 bytes: magic, class, data order, ...), e_type, e_machine.
@@ -95,7 +96,7 @@ bool WineRunsThirtyTwoBit(const std::string& wine) {
     }
     const std::string command = resolved;
     const std::string prefix = Parent(Parent(command));
-    return IsThirtyTwoBitLoader(command) ||
-           IsThirtyTwoBitLoader((prefix == "/" ? std::string() : prefix) + "/lib/wine/wine") ||
+    return IsThirtyTwoBitLoader(command, O_NOFOLLOW) ||
+           IsThirtyTwoBitLoader((prefix == "/" ? std::string() : prefix) + "/lib/wine/wine", 0) ||
            IsWow64Build(prefix);
 }

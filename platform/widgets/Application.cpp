@@ -13,6 +13,7 @@
 
 #include "Accessibility.h"
 #include "ApplicationTitle.h"
+#include "DesktopNotification.h"
 
 TApplication* Application = nullptr;
 
@@ -122,6 +123,7 @@ TApplication::TApplication(int& argc, char** argv) : qt_(StartQt(argc, argv)) {
     // closed during start-up is the last window on screen, and must not end the program.
     QApplication::setQuitOnLastWindowClosed(false);
     InstallAccessibleControls();
+    InstallRefusalNotifications();
     // The program speaks Russian; what the toolkit shows on its own (a text box's context menu)
     // should too. Without the translations installed it stays English, which is no fault.
     auto* translator = new QTranslator(qt_.get());

@@ -34,12 +34,23 @@ std::string MzHeader(std::uint32_t offset, std::size_t size) {
 }
 
 std::string NeProgram() {
-    std::string ne(0x40, '\0');
+    // The NE header, its one segment's entry in the table behind it, every other table empty at
+    // the table's end, and the segment itself in the second 512-byte sector.
+    std::string ne(0x40 + 8, '\0');
     ne[0] = 'N';
     ne[1] = 'E';
-    // Target operating system: Windows.
-    ne[0x36] = 2;
-    return MzHeader() + ne;
+    for (const std::size_t table : {0x04, 0x24, 0x26, 0x28, 0x2a}) {
+        PutLittle(ne, table, 0x48, 2);
+    }
+    PutLittle(ne, 0x16, 1, 2);    // the entry point in segment 1
+    PutLittle(ne, 0x1c, 1, 2);    // one segment
+    PutLittle(ne, 0x22, 0x40, 2); // the segment table
+    ne[0x36] = 2;                 // target operating system: Windows
+    PutLittle(ne, 0x40, 1, 2);    // the segment's sector
+    PutLittle(ne, 0x42, 0x10, 2); // and its length
+    std::string bytes = MzHeader() + ne;
+    bytes.resize(0x200, '\0');
+    return bytes + std::string(0x10, '\xc3');
 }
 
 std::string PeProgram(std::uint16_t magic) {

@@ -11,9 +11,10 @@
 
 // A 64-byte MZ header whose new-header field holds offset, then padding up to size bytes.
 std::string MzHeader(std::uint32_t offset = 0x40, std::size_t size = 0x40);
-// An MZ header followed by an NE header.
+// An MZ header followed by an NE header of a Windows program with one segment, its entry point.
 std::string NeProgram();
-// An MZ header followed by a PE header with this optional-header magic (0x10b PE32, 0x20b PE32+).
+// An MZ header followed by a PE header of a program with this optional-header magic (0x10b PE32,
+// 0x20b PE32+) and its machine (i386, amd64), and no sections.
 std::string PeProgram(std::uint16_t magic);
 constexpr std::uint16_t Pe32 = 0x10b;
 constexpr std::uint16_t Pe32Plus = 0x20b;

@@ -14,6 +14,7 @@
 #include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
+#include <locale.h>
 #include <map>
 #include <optional>
 #include <pthread.h>
@@ -257,6 +258,19 @@ TEST_F(WinExecTest, AWindowsProgramStartsOnlyWhereTheHostsWineCanRunIt) {
         {"Dos.exe", MzHeader(0, 0x200)},
         {"Cut.exe", MzHeader().substr(0, 0x30)},
         {"Text.exe", "[DIR]\r\nFullNameMPlayer=MPlayer.exe\r\n"},
+        // Windows files that Wine cannot load are refused before any Wine is asked.
+        {"Library16.exe",
+         [] {
+             std::string library = NeProgram();
+             library[0x40 + 0x0d] = '\x80';
+             return library;
+         }()},
+        {"Library32.exe",
+         [] {
+             std::string library = PeProgram(Pe32);
+             library[0x40 + 4 + 19] = '\x21';
+             return library;
+         }()},
         // The line on standard error stays one plain line whatever the name holds.
         {"Clear\x1b[2J.exe", NeProgram()},
     };
@@ -274,11 +288,15 @@ TEST_F(WinExecTest, AWindowsProgramStartsOnlyWhereTheHostsWineCanRunIt) {
     const std::string missing32 = "is missing (on Debian: dpkg --add-architecture i386, then the "
                                   "package wine32:i386)";
     const std::string noMz = "an MZ header with no NE or PE header";
+    const std::pair<std::string, std::string> library16 = {
+        "Library16.exe", "is no program that Wine can load: an NE library (a DLL), no program"};
+    const std::pair<std::string, std::string> library32 = {
+        "Library32.exe", "is no program that Wine can load: a PE library (a DLL), no program"};
     const std::vector<Host> hosts = {
         {"wine32 and wine64",
          StandInWine::Full,
          {"Win64.exe", "Win32.exe", "Win16.exe", "Clear\x1b[2J.exe"},
-         {{"Dos.exe", noMz}, {"Cut.exe", noMz}}},
+         {{"Dos.exe", noMz}, {"Cut.exe", noMz}, library16, library32}},
         {"wine64 alone",
          StandInWine::SixtyFourBitOnly,
          {"Win64.exe"},
@@ -290,6 +308,8 @@ TEST_F(WinExecTest, AWindowsProgramStartsOnlyWhereTheHostsWineCanRunIt) {
           {"Win16.exe", "is a 16-bit Windows program, and the Wine on PATH"},
           {"Dos.exe", noMz},
           {"Cut.exe", noMz},
+          library16,
+          library32,
           {"Clear\x1b[2J.exe", "is a 16-bit Windows program"}}},
         {"no Wine",
          std::nullopt,
@@ -301,6 +321,8 @@ TEST_F(WinExecTest, AWindowsProgramStartsOnlyWhereTheHostsWineCanRunIt) {
           {"Win16.exe", "is a 16-bit Windows program, and no wine command is on PATH"},
           {"Dos.exe", noMz},
           {"Cut.exe", noMz},
+          library16,
+          library32,
           {"Clear\x1b[2J.exe", "is a 16-bit Windows program"}}},
     };
     // The PATH below holds nothing but the stand-in, so its recorder names mv in full.
@@ -349,6 +371,111 @@ TEST_F(WinExecTest, AWindowsProgramStartsOnlyWhereTheHostsWineCanRunIt) {
         }
         if (host.Wine) {
             EXPECT_TRUE(RunsOf(root + "/bin/wine").empty()) << host.Name;
+        }
+    }
+}
+
+// A program started from the desktop or from a shell in another directory starts in its own
+// directory, the program directory, whatever the launcher's: natively, and through Wine (whose
+// "start /unix" sets it again for the Windows side).
+TEST_F(WinExecTest, EverySiblingStartsInItsOwnDirectory) {
+    const std::string where = "#!/bin/sh\n"
+                              "printf '%s\\n' \"$(/bin/pwd -P)\" > \"$0.$$.tmp\"\n"
+                              "/bin/mv \"$0.$$.tmp\" \"$0.$$.ran\"\n";
+    fs::create_directories(dir.Path("prog"));
+    fs::create_directories(dir.Path("elsewhere"));
+    WriteProgram(dir.Path("prog/Native.exe"), where);
+    WriteProgram(dir.Path("prog/Windows.exe"), PeProgram(Pe32Plus), 0644);
+    MakeStandInWine(dir.Path("wine"), where, StandInWine::Full);
+    const ScopedPath path(dir.Path("wine/bin"));
+    const std::string program = fs::canonical(dir.Path("prog")).string();
+    const auto launcherDirectory = fs::current_path();
+    fs::current_path(dir.Path("elsewhere"));
+    const auto native = Start(Dos(dir, "prog/Native.exe"));
+    const auto windows = Start(Dos(dir, "prog/Windows.exe"));
+    fs::current_path(launcherDirectory);
+    ASSERT_GE(native, 32);
+    ASSERT_GE(windows, 32);
+    EXPECT_EQ(WaitForRuns(dir.Path("prog/Native.exe"), 1), (std::vector<Argv>{{program}}));
+    EXPECT_EQ(WaitForRuns(dir.Path("wine/bin/wine"), 1), (std::vector<Argv>{{program}}));
+}
+
+// The suite's Windows programs get a Russian UTF-8 character type, which gives them Wine's code
+// page 1251 and keeps the host's file names UTF-8, under any locale whose file names are UTF-8;
+// the other categories stay the user's. A native program gets the launcher's environment as it is.
+TEST_F(WinExecTest, WindowsProgramsGetTheCyrillicCodePageWhateverTheLocale) {
+    const locale_t russian = newlocale(LC_CTYPE_MASK, "ru_RU.UTF-8", nullptr);
+    ASSERT_NE(russian, nullptr) << "the test needs the locale ru_RU.UTF-8 (Debian: locales-all)";
+    freelocale(russian);
+    const std::string locales = "#!/bin/sh\n"
+                                "for v in LC_ALL LC_CTYPE LC_MESSAGES LANG; do\n"
+                                "  eval \"printf '%s=%s\\n' $v \\\"\\${$v-}\\\"\"\n"
+                                "done > \"$0.$$.tmp\"\n"
+                                "/bin/mv \"$0.$$.tmp\" \"$0.$$.ran\"\n";
+    WriteProgram(dir.Path("Windows.exe"), PeProgram(Pe32Plus), 0644);
+    WriteProgram(dir.Path("Native.exe"), locales);
+    MakeStandInWine(dir.Path("wine"), locales, StandInWine::Full);
+    const ScopedPath path(dir.Path("wine/bin"));
+    struct Case {
+        const char* Name;
+        std::map<std::string, std::string> Set; // LC_ALL, LC_CTYPE, LC_MESSAGES, LANG
+        Argv Windows;                           // what the Windows program gets
+    };
+    const std::vector<Case> cases = {
+        {"C.UTF-8 in LC_ALL",
+         {{"LC_ALL", "C.UTF-8"}, {"LC_MESSAGES", "de_DE.UTF-8"}},
+         {"LC_ALL=", "LC_CTYPE=ru_RU.UTF-8", "LC_MESSAGES=", "LANG=C.UTF-8"}},
+        {"English in LANG",
+         {{"LANG", "en_GB.UTF-8"}, {"LC_MESSAGES", "de_DE.UTF-8"}},
+         {"LC_ALL=", "LC_CTYPE=ru_RU.UTF-8", "LC_MESSAGES=de_DE.UTF-8", "LANG=en_GB.UTF-8"}},
+        {"C", {{"LC_CTYPE", "C"}}, {"LC_ALL=", "LC_CTYPE=ru_RU.UTF-8", "LC_MESSAGES=", "LANG="}},
+        {"nothing set", {}, {"LC_ALL=", "LC_CTYPE=ru_RU.UTF-8", "LC_MESSAGES=", "LANG="}},
+        {"Russian already",
+         {{"LC_ALL", "ru_RU.KOI8-R"}},
+         {"LC_ALL=ru_RU.KOI8-R", "LC_CTYPE=", "LC_MESSAGES=", "LANG="}},
+        // File names in Latin-1: read as UTF-8 they would be others.
+        {"Latin-1",
+         {{"LANG", "en_US.ISO-8859-1"}},
+         {"LC_ALL=", "LC_CTYPE=", "LC_MESSAGES=", "LANG=en_US.ISO-8859-1"}},
+    };
+    std::map<std::string, std::optional<std::string>> saved;
+    for (const char* name : {"LC_ALL", "LC_CTYPE", "LC_MESSAGES", "LANG"}) {
+        const char* value = std::getenv(name);
+        saved[name] = value ? std::optional<std::string>(value) : std::nullopt;
+    }
+    for (const auto& c : cases) {
+        for (const auto& [name, value] : saved) {
+            const auto set = c.Set.find(name);
+            if (set == c.Set.end()) {
+                unsetenv(name.c_str());
+            } else {
+                setenv(name.c_str(), set->second.c_str(), 1);
+            }
+        }
+        ASSERT_GE(Start(Dos(dir, "Windows.exe")), 32) << c.Name;
+        ASSERT_GE(Start(Dos(dir, "Native.exe")), 32) << c.Name;
+        const auto windows = WaitForRuns(dir.Path("wine/bin/wine"), 1);
+        const auto native = WaitForRuns(dir.Path("Native.exe"), 1);
+        fs::remove_all(dir.Path("wine/bin"));
+        MakeStandInWine(dir.Path("wine"), locales, StandInWine::Full);
+        for (const auto& entry : fs::directory_iterator(dir.Host())) {
+            if (entry.path().extension() == ".ran") {
+                fs::remove(entry.path());
+            }
+        }
+        EXPECT_EQ(windows, std::vector<Argv>{c.Windows}) << c.Name;
+        Argv unchanged;
+        for (const char* name : {"LC_ALL", "LC_CTYPE", "LC_MESSAGES", "LANG"}) {
+            const auto set = c.Set.find(name);
+            unchanged.push_back(std::string(name) + "=" + (set == c.Set.end() ? "" : set->second));
+        }
+        EXPECT_EQ(native, std::vector<Argv>{unchanged}) << c.Name;
+    }
+    for (const auto& [name, value] : saved) {
+        if (value) {
+            setenv(name.c_str(), value->c_str(), 1);
+        } else {
+            unsetenv(name.c_str());
         }
     }
 }
