@@ -135,3 +135,35 @@ std::vector<pid_t> Children() {
 std::vector<pid_t> ZombieChildren() {
     return ChildrenWhere(true);
 }
+
+pid_t StartSwapper(const std::string& dir, const char* name,
+                   const std::vector<const char*>& others) {
+    const pid_t child = fork();
+    if (child == 0) {
+        if (setgid(Nobody) != 0 || setuid(Nobody) != 0) {
+            _exit(2);
+        }
+        const int dirFd = open(dir.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        for (;;) {
+            for (const char* other : others) {
+                if (renameat2(dirFd, name, dirFd, other, RENAME_EXCHANGE) != 0) {
+                    _exit(3);
+                }
+            }
+        }
+    }
+    return child;
+}
+
+bool HasThread(pid_t pid, const std::string& name) {
+    const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+    std::error_code error;
+    for (const auto& task : std::filesystem::directory_iterator(tasks, error)) {
+        std::string comm;
+        std::getline(std::ifstream(task.path() / "comm"), comm);
+        if (comm == name) {
+            return true;
+        }
+    }
+    return false;
+}

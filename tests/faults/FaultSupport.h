@@ -41,6 +41,18 @@ int Threads();
 std::vector<pid_t> Children();
 std::vector<pid_t> ZombieChildren();
 
+// Another user, "nobody" (uid 65534), in a loop of theirs until killed: exchanges name with
+// each of others in turn, in the directory dir, with renameat2(RENAME_EXCHANGE), as fast as the
+// kernel allows, so that the name holds each of the entries in turn. A swap that fails ends the
+// loop with code 3, so that a race that stopped shows.
+constexpr uid_t Nobody = 65534;
+pid_t StartSwapper(const std::string& dir, const char* name,
+                   const std::vector<const char*>& others);
+
+// Whether a process has a thread of this name: a start of the program that has one named
+// "lorvane-sound" has played its greeting, after the settings and the data directories.
+bool HasThread(pid_t pid, const std::string& name);
+
 // The message of the platform error that a call raises, or "" when it raises none.
 template <typename Call> std::string ErrorOf(Call call) {
     try {

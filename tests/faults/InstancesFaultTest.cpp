@@ -39,21 +39,6 @@ struct Run {
     Clock::duration Took{};
 };
 
-// Whether a run has got past the previous-instance test: only a main window that was created
-// plays its greeting, and the first cue starts the sound's thread.
-bool PastTheCheck(pid_t pid) {
-    const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
-    std::error_code error;
-    for (const auto& task : fs::directory_iterator(tasks, error)) {
-        std::string name;
-        std::getline(std::ifstream(task.path() / "comm"), name);
-        if (name == "lorvane-sound") {
-            return true;
-        }
-    }
-    return false;
-}
-
 class Instances {
 public:
     Instances() {
@@ -139,7 +124,7 @@ public:
                     run.Took = Clock::now() - started_;
                 }
                 count += run.Ended ? 1 : 0;
-                past += !run.Ended && PastTheCheck(run.Pid) ? 1 : 0;
+                past += !run.Ended && HasThread(run.Pid, "lorvane-sound") ? 1 : 0;
             }
             if (count >= ended || past > running) {
                 return;

@@ -16,6 +16,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "FaultSupport.h"
 #include "Profile.h"
 #include "Settings.h"
 #include "TempDir.h"
@@ -95,19 +96,6 @@ private:
     int report_ = -1;
 };
 
-bool HasSoundThread(pid_t pid) {
-    const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
-    std::error_code error;
-    for (const auto& task : fs::directory_iterator(tasks, error)) {
-        std::string name;
-        std::getline(std::ifstream(task.path() / "comm"), name);
-        if (name == "lorvane-sound") {
-            return true;
-        }
-    }
-    return false;
-}
-
 // One start of the real program in dir, ended once its main window has been made: the greeting,
 // which starts the sound thread, comes after the settings.
 void StartOnce(const std::string& exe, const std::string& runtime) {
@@ -137,7 +125,8 @@ void StartOnce(const std::string& exe, const std::string& runtime) {
         _exit(127);
     }
     const auto end = Clock::now() + Patience;
-    while (Clock::now() < end && !HasSoundThread(pid) && waitpid(pid, nullptr, WNOHANG) == 0) {
+    while (Clock::now() < end && !HasThread(pid, "lorvane-sound") &&
+           waitpid(pid, nullptr, WNOHANG) == 0) {
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     kill(pid, SIGTERM);

@@ -25,25 +25,9 @@
 
 namespace {
 
-constexpr uid_t Nobody = 65534;
 // A user of neither the swapper's nor root's: one that no passwd entry names is enough.
 constexpr uid_t Victim = 65533;
 constexpr int Starts = 2000;
-
-// The other user's loop: exchanges the two names until killed.
-pid_t StartSwapper(const std::string& dir, const char* a, const char* b) {
-    const pid_t child = fork();
-    if (child == 0) {
-        if (setgid(Nobody) != 0 || setuid(Nobody) != 0) {
-            _exit(2);
-        }
-        const int dirFd = open(dir.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-        for (;;) {
-            renameat2(dirFd, a, dirFd, b, RENAME_EXCHANGE);
-        }
-    }
-    return child;
-}
 
 struct SwapCase {
     const char* Name;
@@ -101,7 +85,7 @@ TEST_P(SwappedDirectoryFaultTest, NothingIsMadeInTheStartersDirectory) {
     const ShortString data = dir.Dos() + "home\\" + relative + "\\";
 
     // The swapper starts first, so that it holds no end of the report's pipe.
-    const pid_t swapper = StartSwapper(home, c.Swapped, "theirs");
+    const pid_t swapper = StartSwapper(home, c.Swapped, {"theirs"});
     ASSERT_GT(swapper, 0);
     int report[2];
     ASSERT_EQ(pipe(report), 0);

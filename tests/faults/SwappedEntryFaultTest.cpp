@@ -16,11 +16,11 @@
 #include <vector>
 
 #include "AtomicFile.h"
+#include "FaultSupport.h"
 #include "TempDir.h"
 
 namespace {
 
-constexpr uid_t Nobody = 65534;
 constexpr int Writes = 2000;
 
 struct Snapshot {
@@ -40,21 +40,6 @@ Snapshot Take(const std::string& path) {
     lstat(path.c_str(), &s.st);
     s.content = ReadFile(path);
     return s;
-}
-
-// The other user's loop: exchanges the two names until killed.
-pid_t StartSwapper(const std::string& dir, const char* a, const char* b) {
-    const pid_t child = fork();
-    if (child == 0) {
-        if (setgid(Nobody) != 0 || setuid(Nobody) != 0) {
-            _exit(2);
-        }
-        const int dirFd = open(dir.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-        for (;;) {
-            renameat2(dirFd, a, dirFd, b, RENAME_EXCHANGE);
-        }
-    }
-    return child;
 }
 
 struct SwapCase {
@@ -117,7 +102,7 @@ TEST_P(SwappedEntryFaultTest, NothingSetUidAppearsAndNothingOutsideChanges) {
         EXPECT_EQ(rename(making.c_str(), theirs.c_str()), 0);
     };
 
-    const pid_t swapper = StartSwapper(program, "Lorvane.INI", "theirs");
+    const pid_t swapper = StartSwapper(program, "Lorvane.INI", {"theirs"});
     ASSERT_GT(swapper, 0);
     std::string found;
     for (int i = 0; i < Writes && found.empty(); ++i) {

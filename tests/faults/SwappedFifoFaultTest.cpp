@@ -19,32 +19,16 @@
 #include <unistd.h>
 
 #include "ExecutableHeaders.h"
+#include "FaultSupport.h"
 #include "TempDir.h"
 #include "WinExec.h"
 #include "WineHost.h"
 
 namespace {
 
-constexpr uid_t Nobody = 65534;
 constexpr int Rounds = 5000;
 // Far beyond what the rounds take on a loaded machine; only a hang reaches it.
 constexpr auto Limit = std::chrono::seconds(30);
-
-// The owner's loop: exchanges the two names until killed.
-pid_t StartSwapper(const std::string& dir, const char* a, const char* b) {
-    const pid_t child = fork();
-    if (child == 0) {
-        if (setgid(Nobody) != 0 || setuid(Nobody) != 0) {
-            _exit(2);
-        }
-        const int dirFd = open(dir.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-        // A swap that fails ends the loop, which the test then reports.
-        while (renameat2(dirFd, a, dirFd, b, RENAME_EXCHANGE) == 0) {
-        }
-        _exit(3);
-    }
-    return child;
-}
 
 // A directory of the other user's, holding a file and a named pipe of theirs, below top.
 void GiveAway(const TempDir& top, const std::string& dir, const std::string& file,
@@ -61,7 +45,7 @@ void GiveAway(const TempDir& top, const std::string& dir, const std::string& fil
 // swaps stopped before it ended.
 int StatusWhileSwapped(const std::string& dir, const char* a, const char* b,
                        const std::function<bool()>& work) {
-    const pid_t swapper = StartSwapper(dir, a, b);
+    const pid_t swapper = StartSwapper(dir, a, {b});
     const pid_t worker = fork();
     if (worker == 0) {
         _exit(work() ? 0 : 1);

@@ -24,6 +24,7 @@
 #include <utility>
 #include <vector>
 
+#include "FaultSupport.h"
 #include "FileDescriptors.h"
 #include "Launch.h"
 #include "LineList.h"
@@ -34,26 +35,6 @@
 #include "TextRoutines.h"
 
 namespace {
-
-constexpr uid_t Nobody = 65534;
-
-// The other user's loop: exchanges the name with each of the others in turn until killed, so that
-// it holds each of the entries in turn.
-pid_t StartSwapper(const std::string& dir, const char* name, std::vector<const char*> others) {
-    const pid_t child = fork();
-    if (child == 0) {
-        if (setgid(Nobody) != 0 || setuid(Nobody) != 0) {
-            _exit(2);
-        }
-        const int dirFd = open(dir.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-        for (;;) {
-            for (const char* other : others) {
-                renameat2(dirFd, name, dirFd, other, RENAME_EXCHANGE);
-            }
-        }
-    }
-    return child;
-}
 
 std::string Le16(std::uint16_t v) {
     return {static_cast<char>(v & 0xff), static_cast<char>(v >> 8)};
