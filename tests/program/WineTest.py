@@ -26,7 +26,7 @@ import time
 
 sys.dont_write_bytecode = True  # nothing of the run lands in the source tree
 
-from Harness import check, run_tests, wait_until
+from Harness import check, dos_name, end_wine, run_tests, wait_until, wine_environment
 from ProgramTest import (START_FAILURE_CAPTION, WORK_ROWS, alert_texts, choose,
                          start_session_bus)
 
@@ -38,38 +38,11 @@ PREFIX_TIMEOUT = 120
 LORVANE_PYTHON = "/usr/bin/python3"  # Debian's, with its gi
 
 
-def dos_name(host):
-    """The name Wine gives a host path: the host's root is drive Z:."""
-    return "Z:" + host.replace("/", "\\")
-
-
 def build_probe(target, compiler="x86_64-w64-mingw32-gcc"):
     done = subprocess.run([compiler, "-mwindows", "-O2", "-Wall", "-Wextra",
                            "-Werror", "-o", target, os.path.join(HERE, "ShowStateProbe.c")],
                           stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=60)
     check(done.returncode == 0, "the probe did not build:\n" + done.stdout.decode())
-
-
-def wine_environment(world):
-    home = os.path.join(world.root, "home")
-    os.makedirs(home, exist_ok=True)
-    return world.environment(
-        HOME=home,
-        XDG_DATA_HOME=os.path.join(home, ".local", "share"),
-        XDG_CONFIG_HOME=os.path.join(home, ".config"),
-        XDG_CACHE_HOME=os.path.join(home, ".cache"),
-        WINEPREFIX=os.path.join(world.own, "wineprefix"),
-        WINEDEBUG="-all",
-        # No offer to download Mono or Gecko into the new prefix (a dialog that waits for a
-        # person), and no menu entries made for the user's desktop.
-        WINEDLLOVERRIDES="mscoree,mshtml,winemenubuilder.exe=d")
-
-
-def end_wine(env):
-    subprocess.run(["wineserver", "-k"], env=env, stdout=subprocess.DEVNULL,
-                   stderr=subprocess.DEVNULL, timeout=30)
-    subprocess.run(["wineserver", "-w"], env=env, stdout=subprocess.DEVNULL,
-                   stderr=subprocess.DEVNULL, timeout=30)
 
 
 def pe_magic(path):
