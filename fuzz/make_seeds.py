@@ -179,7 +179,6 @@ def pictures():
     }
 
 
-<<<<<<< HEAD
 def shipped_manifest():
     # The sandbox's files: "picture" and "sound" are shipped, the executable is "program", and
     # every file of the user's and the one outside hold "x".
@@ -194,7 +193,8 @@ def shipped_manifest():
         "odd-lines": f"{picture}  S01.BMP\r\n{sound} hello.wav \nS01.BMP\n-7 a.BMP\n{x}".encode(),
         "duplicates": f"{x} S01.BMP\n{picture} S01.BMP\n{x} hello.WAV\n{x} s01.bmp".encode(),
     }
-=======
+
+
 def mz(new_header, size=0x40):
     return b"MZ" + bytes(0x3a) + struct.pack("<I", new_header) + bytes(size - 0x40)
 
@@ -245,7 +245,6 @@ def executables():
         subprocess.run(["nasm", "-f", "bin", "-o", str(out), str(probe)], check=True)
         seeds["ne-probe16"] = out.read_bytes()
     return seeds
->>>>>>> wine16
 
 
 def main():

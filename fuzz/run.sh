@@ -13,11 +13,8 @@ cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz -j "$(nproc)"
 
 build=$top/build/fuzz
-<<<<<<< HEAD
-targets=(ProfileFuzz PathWalkFuzz BlanksFuzz DosNamesFuzz WaveFuzz PictureFuzz ShippedManifestFuzz)
-=======
-targets=(ProfileFuzz PathWalkFuzz BlanksFuzz DosNamesFuzz ExecutableFormatFuzz WaveFuzz PictureFuzz)
->>>>>>> wine16
+targets=(ProfileFuzz PathWalkFuzz BlanksFuzz DosNamesFuzz ExecutableFormatFuzz WaveFuzz PictureFuzz
+         ShippedManifestFuzz)
 declare -A asan=(
     # SDL's WAV loader asks for the data chunk's claimed length before it reads the chunk (up to
     # 4 GiB for a file of a few bytes) and on some headers computes a negative count for calloc.
