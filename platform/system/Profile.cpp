@@ -403,6 +403,8 @@ int GetPrivateProfileString(const char* section, const char* key, const char* de
             read.Bytes.clear();
             host.reset();
         }
+        // The lease was for the read alone: while it is held, Wine's writer is refused.
+        read.ReleaseLease();
     }
     const std::string value = ProfileRead(read.Bytes, section != nullptr ? section : "",
                                           key != nullptr ? key : "", fallback);
@@ -445,6 +447,7 @@ int WritePrivateProfileString(const char* section, const char* key, const char* 
         // The entry as it stands is written at every start: then only the checks are made, and
         // the file is neither copied in memory nor read again.
         if (exists && ProfileHolds(read.Bytes, section, key, value)) {
+            read.ReleaseLease();
             result = ReplaceSharedFile(read, read.Bytes, true);
         } else {
             const std::string out = ProfileWrite(read.Bytes, section, key, value);
@@ -466,7 +469,9 @@ int WritePrivateProfileString(const char* section, const char* key, const char* 
             if (result == ReplaceResult::Ok && read.ChangedLately() && checks++ < EntryChecks) {
                 std::this_thread::sleep_for(EntryCheckDelay);
                 SharedFileRead now;
-                if (ReadSharedFile(*host, now) && !ProfileHolds(now.Bytes, section, key, value)) {
+                const bool seen = ReadSharedFile(*host, now);
+                now.ReleaseLease();
+                if (seen && !ProfileHolds(now.Bytes, section, key, value)) {
                     continue;
                 }
             }
