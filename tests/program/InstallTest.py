@@ -277,10 +277,12 @@ def help_and_version(world):
     code, out, err = installed.ask("--version")
     check((code, out, err) == (0, f"lorvane {project_version(world.subject)}\n", ""),
           f"--version gave {code} {out!r} {err!r}")
+    # LC_ALL wins over LANG, and a packager's build runs its tests with LC_ALL set.
+    installed.env["LC_ALL"] = "C.UTF-8"
     code, out, err = installed.ask("--help")
     check(code == 0 and out.startswith("Usage: lorvane") and err == "",
           f"--help gave {code} {out!r} {err!r}")
-    installed.env["LANG"] = "ru_RU.UTF-8"
+    installed.env["LC_ALL"] = "ru_RU.UTF-8"
     code, out, err = installed.ask("--help")
     check(code == 0 and out.startswith("Использование: lorvane"), f"--help in Russian gave {out!r}")
     code, out, err = installed.ask("--bogus")
