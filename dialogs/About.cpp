@@ -2,9 +2,7 @@
 // SPDX-License-Identifier: MIT
 #include "About.h"
 
-#include <QFontMetrics>
 #include <QImage>
-#include <QString>
 
 #include "BitBtn.h"
 #include "BuiltInImage.h"
@@ -41,33 +39,7 @@ TAboutBox::TAboutBox() {
     Label2->setFont(PlatformFont("System", -13, true));
     ProgramIcon->SetPicture(BuiltInImage("ProgramIcon"));
     Copyright->SetCaption(FileTextToScreen(Texts::CopyrightNotice().View()));
-    // Whoever answers for this build, as the build names them; a build without an address says
-    // so rather than show one that reaches no one.
-    ShowContact(QStringLiteral(LORVANE_CONTACT_ADDRESS));
 
     OKButton->setFocus();
     ScaleForm(this, ScreenScale());
-}
-
-void TAboutBox::ShowContact(const QString& address) {
-    // Both copies keep one font, so that they lie one pixel apart along the whole line, and a
-    // long address takes a smaller one rather than run past the panel's edge: an address cut
-    // short reaches no one.
-    const QString line = address.isEmpty() ? QStringLiteral("E-mail: не указан")
-                                           : QStringLiteral("E-mail: ") + address;
-    const int room = Panel1->width() - 2 * Label1->x() - (Label2->x() - Label1->x());
-    QFont contactFont = font();
-    while (contactFont.pixelSize() > MinimumContactPixels &&
-           QFontMetrics(contactFont).horizontalAdvance(line) > room) {
-        contactFont.setPixelSize(contactFont.pixelSize() - 1);
-    }
-    if (contactFont.pixelSize() == font().pixelSize()) {
-        // Label1 shows the window's font, as the form gives it.
-        Label1->setFont(QFont());
-    } else {
-        Label1->setFont(contactFont);
-    }
-    Label2->setFont(contactFont);
-    Label1->SetCaption(line);
-    Label2->SetCaption(line);
 }

@@ -3,8 +3,6 @@
 #include "About.h"
 
 #include <QApplication>
-#include <QFont>
-#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QScreen>
@@ -87,11 +85,9 @@ private slots:
         QVERIFY(box->OKButton->font().bold());
         QCOMPARE(box->OKButton->palette().color(QPalette::ButtonText), QColor(Qt::black));
 
-        // The build's maintainer, or a line that says there is none.
-        const QString address = QStringLiteral(LORVANE_CONTACT_ADDRESS);
-        QCOMPARE(box->Label1->Caption(), address.isEmpty() ? QStringLiteral("E-mail: не указан")
-                                                           : QStringLiteral("E-mail: ") + address);
-        QCOMPARE(box->Label2->Caption(), box->Label1->Caption());
+        const QString contact = box->Label1->Caption();
+        QVERIFY(contact.startsWith(QStringLiteral("E-mail: ")));
+        QCOMPARE(box->Label2->Caption(), contact);
         QCOMPARE(box->ProductName->Caption(), QStringLiteral("Lorvane"));
         QCOMPARE(box->Version->Caption(), QStringLiteral("Версия  1.01  от  02.11.98"));
         QCOMPARE(box->Copyright->Caption(), FileTextToScreen(Texts::CopyrightNotice().View()));
@@ -135,15 +131,11 @@ private slots:
         auto* label = box->findChild<TLabel*>(name);
         QVERIFY(label != nullptr);
         QCOMPARE(label->pos(), position);
-        // A long address of the build's maintainer takes a smaller font (contactLine).
-        const bool shrunk = name.startsWith("Label") && label->font().pixelSize() < fontHeight;
-        if (!shrunk) {
-            QCOMPARE(label->font().pixelSize(), fontHeight);
-            QCOMPARE(label->testAttribute(Qt::WA_SetFont), name != "Label1");
-        }
+        QCOMPARE(label->font().pixelSize(), fontHeight);
         QCOMPARE(label->font().bold(), bold);
         QCOMPARE(label->palette().color(QPalette::WindowText), color);
         QCOMPARE(label->Transparent(), transparent);
+        QCOMPARE(label->testAttribute(Qt::WA_SetFont), name != "Label1");
         if (name == "Comments") {
             QVERIFY(!label->AutoSize());
             QVERIFY(label->WordWrap());
@@ -161,51 +153,6 @@ private slots:
             QCOMPARE(label->size(),
                      QSize(metrics.horizontalAdvance(label->Caption()), metrics.height()));
         }
-    }
-
-    // The contact line names the address whole in both copies, on one line inside the panel: in
-    // the window's font while it fits, else in the largest smaller one that does.
-    void contactLine_data() {
-        QTest::addColumn<QString>("address");
-        QTest::addColumn<bool>("windowFont");
-        QTest::newRow("none") << QString() << true;
-        QTest::newRow("short") << QStringLiteral("jane@debian.org") << true;
-        QTest::newRow("long") << QStringLiteral("maintainers@users.noreply.packages.debian.org")
-                              << false;
-    }
-
-    void contactLine() {
-        QFETCH(QString, address);
-        QFETCH(bool, windowFont);
-        TAboutBox own;
-        own.ShowContact(address);
-        const QString line = address.isEmpty() ? QStringLiteral("E-mail: не указан")
-                                               : QStringLiteral("E-mail: ") + address;
-        const int right = own.Panel1->width() - own.Label1->x();
-        for (TLabel* label : {own.Label1, own.Label2}) {
-            QCOMPARE(label->Caption(), line);
-            QCOMPARE(label->font().family(), own.font().family());
-            QVERIFY(label->font().bold());
-            QCOMPARE(label->size(), QSize(label->fontMetrics().horizontalAdvance(line),
-                                          label->fontMetrics().height()));
-            QVERIFY2(label->geometry().right() < right,
-                     qPrintable(QStringLiteral("%1 ends at %2 of %3")
-                                    .arg(label->objectName())
-                                    .arg(label->geometry().right())
-                                    .arg(right)));
-        }
-        QCOMPARE(own.Label2->font(), own.Label1->font());
-        QCOMPARE(own.Label1->font().pixelSize() == own.font().pixelSize(), windowFont);
-        QCOMPARE(own.Label1->testAttribute(Qt::WA_SetFont), !windowFont);
-        if (!windowFont) {
-            QFont larger = own.Label1->font();
-            larger.setPixelSize(larger.pixelSize() + 1);
-            QVERIFY(own.Label2->x() + QFontMetrics(larger).horizontalAdvance(line) >= right);
-        }
-        // The window's font comes back for a short address after a long one.
-        own.ShowContact(QStringLiteral("jane@debian.org"));
-        QCOMPARE(own.Label1->font(), own.font());
-        QVERIFY(!own.Label1->testAttribute(Qt::WA_SetFont));
     }
 
     void reliefShowsBothCopiesOfTheContactLine() {

@@ -123,8 +123,7 @@ def screen_reader(world):
     check(about_node is not None, "the About box is not on the accessibility bus")
     about = wait_until(lambda: (lambda t: t if len(t) > 1 else None)(tree(about_node)),
                        interval=0.2)
-    # The build's maintainer, whose address the build gives the test too, or none.
-    contact = "E-mail: " + (os.environ.get("LORVANE_CONTACT_ADDRESS") or "не указан")
+    contact = "E-mail: lorvane@example.org"
     expected_about = [
         f"dialog {ABOUT_TITLE}",
         "  panel Сведения о программе",
