@@ -176,9 +176,6 @@ def identity(source, build):
         for here, _, files in os.walk(prefix):
             for name in files:
                 path = os.path.join(here, name)
-                # The executable is left out: its About box has a contact line of its own.
-                if os.path.relpath(path, prefix) == os.path.join("lib", "lorvane", "lorvane"):
-                    continue
                 data = read(path)
                 if name.endswith(".gz"):
                     data = gzip.decompress(data)
