@@ -14,7 +14,7 @@ set(LORVANE_INSTALL_PROGRAM_DIR lib/lorvane)
 set(LORVANE_INSTALL_DOC_DIR ${CMAKE_INSTALL_DATADIR}/doc/lorvane)
 
 install(TARGETS lorvane RUNTIME DESTINATION ${LORVANE_INSTALL_PROGRAM_DIR})
-# A stripping install (cpack, cmake --install --strip) strips as "install -s" does, which leaves
+# A stripping install (cmake --install --strip) strips as "install -s" does, which leaves
 # the compilers' version strings in .comment; Debian's own packaging removes them too.
 install(CODE "
   if(CMAKE_INSTALL_DO_STRIP)
@@ -42,22 +42,15 @@ configure_file(${CMAKE_SOURCE_DIR}/app/lorvane-launcher.sh.in
   ${CMAKE_BINARY_DIR}/launcher/lorvane @ONLY)
 install(PROGRAMS ${CMAKE_BINARY_DIR}/launcher/lorvane DESTINATION ${CMAKE_INSTALL_BINDIR})
 
-# The package's maintainer: whoever builds the package and answers for it (scripts/package.sh takes
-# Debian's DEBFULLNAME and DEBEMAIL). The project has no address of its own to put here.
-set(LORVANE_MAINTAINER "" CACHE STRING "The Debian package's maintainer, as Name <address>")
-# A developer's build names the project alone, without an address.
-if(LORVANE_MAINTAINER STREQUAL "")
-  set(LORVANE_MAINTAINER "Lorvane developers")
-endif()
 
-# The files that name the version, the release date, the application id or the maintainer get
-# them here, from this build's settings.
+# The files that name the version, the release date or the application id get them here, from
+# this build's settings.
 set(LORVANE_CONFIGURED_DIR ${CMAKE_BINARY_DIR}/configured)
 configure_file(${CMAKE_SOURCE_DIR}/app/lorvane.desktop.in
   ${LORVANE_CONFIGURED_DIR}/${LORVANE_APP_ID}.desktop @ONLY)
 configure_file(${CMAKE_SOURCE_DIR}/packaging/lorvane.metainfo.xml.in
   ${LORVANE_CONFIGURED_DIR}/${LORVANE_APP_ID}.metainfo.xml @ONLY)
-foreach(name lorvane.1 lorvane.ru.1 changelog)
+foreach(name lorvane.1 lorvane.ru.1)
   configure_file(${CMAKE_SOURCE_DIR}/packaging/${name} ${LORVANE_CONFIGURED_DIR}/${name} @ONLY)
 endforeach()
 
@@ -76,11 +69,10 @@ install(FILES ${CMAKE_SOURCE_DIR}/assets/icons/lorvane.svg
 install(FILES ${LORVANE_CONFIGURED_DIR}/${LORVANE_APP_ID}.metainfo.xml
   DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 
-# Manual pages and the package's documents, compressed as Debian ships them: gzip -9 without a
-# name or a time stamp, so that the same sources give the same bytes.
+# Manual pages and the changelog, compressed as Debian ships them: gzip -9 without a name or a time stamp, so that
+# the same sources give the same bytes.
 find_program(LORVANE_GZIP gzip)
 set(LORVANE_DOC_DIR ${CMAKE_BINARY_DIR}/packaged)
-set(packaged)
 function(lorvane_gzipped source output)
   add_custom_command(OUTPUT ${LORVANE_DOC_DIR}/${output}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${LORVANE_DOC_DIR}
@@ -91,7 +83,7 @@ endfunction()
 if(LORVANE_GZIP)
   lorvane_gzipped(${LORVANE_CONFIGURED_DIR}/lorvane.1 lorvane.1.gz)
   lorvane_gzipped(${LORVANE_CONFIGURED_DIR}/lorvane.ru.1 lorvane.ru.1.gz)
-  lorvane_gzipped(${LORVANE_CONFIGURED_DIR}/changelog changelog.gz)
+  lorvane_gzipped(${CMAKE_SOURCE_DIR}/debian/changelog changelog.gz)
   add_custom_target(lorvane_packaged ALL DEPENDS
     ${LORVANE_DOC_DIR}/lorvane.1.gz ${LORVANE_DOC_DIR}/lorvane.ru.1.gz
     ${LORVANE_DOC_DIR}/changelog.gz)
@@ -101,43 +93,6 @@ if(LORVANE_GZIP)
   install(FILES ${LORVANE_DOC_DIR}/changelog.gz DESTINATION ${LORVANE_INSTALL_DOC_DIR})
 endif()
 
-# The copyright file, in Debian's machine-readable format, made from .reuse/dep5 and LICENSES/.
-add_custom_command(OUTPUT ${LORVANE_DOC_DIR}/copyright
-  COMMAND ${CMAKE_COMMAND} -DSOURCE=${CMAKE_SOURCE_DIR} -DOUTPUT=${LORVANE_DOC_DIR}/copyright
-          -P ${CMAKE_SOURCE_DIR}/cmake/DebianCopyright.cmake
-  DEPENDS ${CMAKE_SOURCE_DIR}/.reuse/dep5 ${CMAKE_SOURCE_DIR}/LICENSES/MIT.txt
-          ${CMAKE_SOURCE_DIR}/cmake/DebianCopyright.cmake
-  VERBATIM)
-add_custom_target(lorvane_copyright ALL DEPENDS ${LORVANE_DOC_DIR}/copyright)
-install(FILES ${LORVANE_DOC_DIR}/copyright DESTINATION ${LORVANE_INSTALL_DOC_DIR})
-
-# The Debian package: scripts/package.sh builds it with Debian's hardening flags and checks it.
-set(CPACK_GENERATOR DEB)
-set(CPACK_PACKAGE_NAME lorvane)
-set(CPACK_PACKAGE_VENDOR "Lorvane")
-set(CPACK_PACKAGE_CONTACT "${LORVANE_MAINTAINER}")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "main menu of the Lorvane music database suite")
-set(CPACK_PACKAGE_DESCRIPTION [[
-Lorvane is the program that the user of a Russian-language music database
-(MIDI files, photographs and texts) starts first: from its menu it starts the
-suite's other programs, Windows ones through Wine, and it keeps the suite's
-settings file and data directories, shows a picture of the day and plays
-short sound cues. Each user gets a program directory of their own,
-~/.local/share/lorvane, made at the first start.]])
-set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
-set(CPACK_STRIP_FILES ON)
-set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
-  OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
-set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${CPACK_PACKAGE_CONTACT}")
-set(CPACK_DEBIAN_PACKAGE_SECTION sound)
-set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-# The libraries the executable links are found by dpkg-shlibdeps; what it loads at run time is
-# named here: the xcb platform plugin comes apart from the Qt libraries, and without fonts that
-# have Cyrillic glyphs every caption is a row of boxes. Wayland's platform plugin is only
-# recommended: X11 desktops, and Wayland ones through Xwayland, run the program without it.
-set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins (>= 6.4), fonts-dejavu-core")
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-wayland, qt6-translations-l10n")
-set(CPACK_DEBIAN_PACKAGE_SUGGESTS "wine")
-include(CPack)
+# The copyright file, in Debian's machine-readable format: cmake/DebianCopyright.cmake makes it
+# from .reuse/dep5 and LICENSES/, and the test package.CopyrightFile keeps it so.
+install(FILES ${CMAKE_SOURCE_DIR}/debian/copyright DESTINATION ${LORVANE_INSTALL_DOC_DIR})

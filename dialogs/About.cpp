@@ -2,7 +2,9 @@
 // SPDX-License-Identifier: MIT
 #include "About.h"
 
+#include <QFontMetrics>
 #include <QImage>
+#include <QString>
 
 #include "BitBtn.h"
 #include "BuiltInImage.h"
@@ -39,7 +41,31 @@ TAboutBox::TAboutBox() {
     Label2->setFont(PlatformFont("System", -13, true));
     ProgramIcon->SetPicture(BuiltInImage("ProgramIcon"));
     Copyright->SetCaption(FileTextToScreen(Texts::CopyrightNotice().View()));
+    // Whoever answers for this build, as the build names them; a build without an address says
+    // so rather than show one that reaches no one.
+    ShowContact(QStringLiteral(LORVANE_CONTACT_NAME), QStringLiteral(LORVANE_CONTACT_ADDRESS));
 
     OKButton->setFocus();
     ScaleForm(this, ScreenScale());
+}
+
+void TAboutBox::ShowContact(const QString& name, const QString& address) {
+    // One line in the window's font, both copies one pixel apart, inside the panel: the address
+    // where it fits; else who answers for the build, by name; else where their address is. An
+    // address cut short, or in letters too small to read, reaches no one.
+    const int room = Panel1->width() - 2 * Label1->x() - (Label2->x() - Label1->x());
+    const QFontMetrics metrics(font());
+    const auto fits = [&](const QString& line) { return metrics.horizontalAdvance(line) <= room; };
+    QString line = QStringLiteral("E-mail: не указан");
+    if (!address.isEmpty()) {
+        line = QStringLiteral("E-mail: ") + address;
+        if (!fits(line)) {
+            line = QStringLiteral("Сборка: ") + name;
+        }
+        if (name.isEmpty() || !fits(line)) {
+            line = QStringLiteral("E-mail: см. сведения о пакете");
+        }
+    }
+    Label1->SetCaption(line);
+    Label2->SetCaption(line);
 }

@@ -2,6 +2,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <QString>
+
 #include "Application.h"
 #include "Forms.h"
 #include "ui_About.h"
@@ -11,6 +13,11 @@
 class TAboutBox : public TDialogForm, public Ui::TAboutBox {
 public:
     TAboutBox();
+
+    // The contact line, for whoever answers for the build: "E-mail: " and their address, or
+    // their name or where to find the address when the address does not fit the line, or that
+    // no address was given.
+    void ShowContact(const QString& name, const QString& address);
 };
 
 // Made at its first use.

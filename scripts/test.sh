@@ -2,10 +2,10 @@
 # SPDX-FileCopyrightText: 2026 Lorvane developers
 # SPDX-License-Identifier: MIT
 # Installs what is missing, builds, and runs every test: the default build's tests, then the same
-# tests built with AddressSanitizer and UndefinedBehaviorSanitizer (preset "sanitize"), a packager's
-# build (Release with Debian's flags, tests included), a bounded run of every fuzz target
-# (fuzz/run.sh), the licence check (reuse lint) and the Debian package, built and checked by lintian
-# (scripts/package.sh).
+# tests built with AddressSanitizer and UndefinedBehaviorSanitizer (preset "sanitize"), a bounded
+# run of every fuzz target (fuzz/run.sh), the Debian package built as Debian builds it, with
+# Debian's flags and the whole suite under dh_auto_test, and checked by lintian
+# (scripts/package.sh), and the licence check (reuse lint).
 #   LORVANE_QUICK=1          only the default build's tests, without the Wine test, for a
 #                            developer's quick round
 #   LORVANE_FUZZ_SECONDS=N   seconds per fuzz target (default 60)
@@ -42,18 +42,23 @@ tests() {
     shift
     local status=0
     ctest --preset "$preset" -j "$(nproc)" "$@" 2>&1 | tee "$logs/$preset.log" || status=$?
+    count_ctest "$logs/$preset.log"
+    return "$status"
+}
+
+count_ctest() {
+    local log=$1
     local summary
-    summary=$(grep -Eo '[0-9]+ tests failed out of [0-9]+' "$logs/$preset.log" | tail -1 || true)
+    summary=$(grep -Eo '[0-9]+ tests failed out of [0-9]+' "$log" | tail -1 || true)
     if [ -n "$summary" ]; then
         local bad all
         read -r bad _ _ _ _ all <<<"$summary"
         local skips
-        skips=$(grep -cE '^\s+[0-9]+ - .+ \(Skipped\)$' "$logs/$preset.log" || true)
+        skips=$(grep -cE '^\s+[0-9]+ - .+ \(Skipped\)$' "$log" || true)
         passed=$((passed + all - bad - skips))
         skipped=$((skipped + skips))
         failed=$((failed + bad))
     fi
-    return "$status"
 }
 
 fuzz() {
@@ -79,20 +84,12 @@ finish() {
     exit "$status"
 }
 
-# A distribution's build: a plain Release configure with Debian's flags, tests included. It must
-# leave warnings to the packager (no -Werror of ours) and give none.
-packager_build() {
-    local build="$top/build/packager"
-    "$top/scripts/configure-debian.sh" "$build" -DCMAKE_BUILD_TYPE=Release
-    if grep -Eq -- '-Werror( |")' "$build/compile_commands.json"; then
-        echo "packager build: a plain configure turns warnings into errors" >&2
-        return 1
-    fi
-    cmake --build "$build" -j "$(nproc)" 2>&1 | tee "$logs/packager.log"
-    if grep -E ': warning:' "$logs/packager.log"; then
-        echo "packager build: the compiler warns (above)" >&2
-        return 1
-    fi
+# The package step's tests count with the others'.
+package() {
+    local status=0
+    "$top/scripts/package.sh" 2>&1 | tee "$logs/package.log" || status=$?
+    count_ctest "$logs/package.log"
+    return "$status"
 }
 
 # The format step also keeps the sources' #include lines free of circles.
@@ -112,8 +109,7 @@ fi
 if [ "${LORVANE_QUICK:-0}" != 1 ]; then
     step "sanitize build" "$top/scripts/build.sh" sanitize
     step "sanitize tests" tests sanitize
-    step "packager build" packager_build
     step "fuzz" fuzz
-    step "package" "$top/scripts/package.sh"
+    step "package" package
     step "licence" reuse lint
 fi

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 #include "Accessibility.h"
@@ -50,6 +51,35 @@ std::string Environment(const char* name, const char* unset) {
     return value != nullptr && *value != '\0' ? value : unset;
 }
 
+// Qt's platform plugin for a session, and the package that holds it as the build's package
+// database said (empty where it had none).
+struct PlatformPlugin {
+    const char* session;
+    const char* file;
+    const char* package;
+};
+const PlatformPlugin X11Plugin{"an X11 session", LORVANE_XCB_PLUGIN, LORVANE_XCB_PLUGIN_PACKAGE};
+const PlatformPlugin WaylandPlugin{"the Wayland session", LORVANE_WAYLAND_PLUGIN,
+                                   LORVANE_WAYLAND_PLUGIN_PACKAGE};
+
+// Why Qt found no plugin for the session: the package's file is gone (the package is not
+// installed), or it lies where it was installed and Qt looked elsewhere (QT_PLUGIN_PATH, a
+// qt.conf), which no package mends.
+std::string NotFound(const PlatformPlugin& plugin) {
+    const std::string file = plugin.file;
+    const std::string package = plugin.package;
+    if (access(plugin.file, F_OK) != 0) {
+        return package.empty() ? std::string(plugin.session) + " needs Qt's platform plugin " +
+                                     file + ", which is not installed"
+                               : std::string(plugin.session) + " needs the package " + package +
+                                     ", which is not installed";
+    }
+    return std::string(plugin.session) + " needs Qt's platform plugin " + file +
+           (package.empty() ? "" : " (package " + package + ")") +
+           ", which is installed, but Qt looked for its plugins elsewhere (QT_PLUGIN_PATH or a "
+           "qt.conf)";
+}
+
 // What each plugin's failure means for the user: a package to install, or a display that would
 // not take the connection, which no package mends.
 std::string WhyNoWindow() {
@@ -57,17 +87,17 @@ std::string WhyNoWindow() {
     for (const auto& plugin : PluginsTried) {
         std::string part;
         if (plugin.name.rfind("wayland", 0) == 0) {
-            part = plugin.installed
-                       ? "qt6-wayland is installed, but the Wayland compositor \"" +
+            const std::string package = WaylandPlugin.package;
+            part = !plugin.installed
+                       ? NotFound(WaylandPlugin)
+                       : (package.empty() ? std::string("Qt's Wayland plugin") : package) +
+                             " is installed, but the Wayland compositor \"" +
                              Environment("WAYLAND_DISPLAY", "wayland-0") +
                              "\" did not take the connection" +
-                             (WaylandRefusal.empty() ? "" : " (" + WaylandRefusal + ")")
-                       : "the Wayland session needs the package qt6-wayland, which is not "
-                         "installed";
+                             (WaylandRefusal.empty() ? "" : " (" + WaylandRefusal + ")");
         } else if (plugin.name == "xcb") {
             const std::string display = Environment("DISPLAY", "");
-            part = !plugin.installed ? "an X11 session needs the package qt6-qpa-plugins, which "
-                                       "is not installed"
+            part = !plugin.installed ? NotFound(X11Plugin)
                    : display.empty() ? "DISPLAY is not set for X11"
                                      : "no X server answers at DISPLAY \"" + display + "\"";
         } else {
@@ -77,8 +107,7 @@ std::string WhyNoWindow() {
         why += (why.empty() ? "" : "; ") + part;
     }
     if (why.empty()) {
-        return "no Qt platform plugin could start here. A Wayland session needs the package "
-               "qt6-wayland, an X11 session qt6-qpa-plugins";
+        return "no Qt platform plugin could start here";
     }
     return why;
 }
@@ -88,7 +117,11 @@ std::string WhyNoWindow() {
 // its display. That is the user's setup, not a crash: Qt's own lines above say which plugins it
 // tried, this one what it means, and the program ends as it does without a display.
 void NoPlatformPlugin(QtMsgType type, const QMessageLogContext& context, const QString& message) {
-    QtOwnHandler(type, context, message);
+    // Qt's own last word, that reinstalling the program may help, is true in none of these
+    // cases; the program's line below says what is.
+    if (type != QtFatalMsg) {
+        QtOwnHandler(type, context, message);
+    }
     const std::string text = message.toStdString();
     if (const auto name = Between(text, "Could not find the Qt platform plugin \"", "\"")) {
         PluginsTried.push_back({*name, false});

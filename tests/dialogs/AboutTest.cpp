@@ -3,6 +3,8 @@
 #include "About.h"
 
 #include <QApplication>
+#include <QFont>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QScreen>
@@ -85,9 +87,16 @@ private slots:
         QVERIFY(box->OKButton->font().bold());
         QCOMPARE(box->OKButton->palette().color(QPalette::ButtonText), QColor(Qt::black));
 
+        // The build's maintainer (contactLine), or a line that says there is none.
+        const QString address = QStringLiteral(LORVANE_CONTACT_ADDRESS);
+        const QString name = QStringLiteral(LORVANE_CONTACT_NAME);
         const QString contact = box->Label1->Caption();
-        QVERIFY(contact.startsWith(QStringLiteral("E-mail: ")));
-        QCOMPARE(box->Label2->Caption(), contact);
+        QVERIFY2(address.isEmpty() ? contact == QStringLiteral("E-mail: не указан")
+                                   : contact == QStringLiteral("E-mail: ") + address ||
+                                         contact == QStringLiteral("Сборка: ") + name ||
+                                         contact == QStringLiteral("E-mail: см. сведения о пакете"),
+                 qPrintable(contact));
+        QCOMPARE(box->Label2->Caption(), box->Label1->Caption());
         QCOMPARE(box->ProductName->Caption(), QStringLiteral("Lorvane"));
         QCOMPARE(box->Version->Caption(), QStringLiteral("Версия  1.01  от  02.11.98"));
         QCOMPARE(box->Copyright->Caption(), FileTextToScreen(Texts::CopyrightNotice().View()));
@@ -152,6 +161,47 @@ private slots:
             const QFontMetrics metrics(label->font());
             QCOMPARE(label->size(),
                      QSize(metrics.horizontalAdvance(label->Caption()), metrics.height()));
+        }
+    }
+
+    // The contact line is one line in the window's font inside the panel, both copies alike:
+    // the address whole where it fits, else the name of whoever answers for the build, else
+    // where their address is; and that none was given where none was.
+    void contactLine_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<QString>("line");
+        QTest::newRow("none") << QString() << QString() << QStringLiteral("E-mail: не указан");
+        QTest::newRow("address") << QStringLiteral("Jane Doe") << QStringLiteral("jane@debian.org")
+                                 << QStringLiteral("E-mail: jane@debian.org");
+        QTest::newRow("long address")
+            << QStringLiteral("Seed 1101a6ad maintainers")
+            << QStringLiteral("maintainers@users.noreply.c-seed-1101a6ad.example")
+            << QStringLiteral("Сборка: Seed 1101a6ad maintainers");
+        QTest::newRow("long name and address")
+            << QStringLiteral("The Lorvane packaging team of the Debian Multimedia Maintainers")
+            << QStringLiteral("maintainers@users.noreply.c-seed-1101a6ad.example")
+            << QStringLiteral("E-mail: см. сведения о пакете");
+        QTest::newRow("long address, no name")
+            << QString() << QStringLiteral("maintainers@users.noreply.c-seed-1101a6ad.example")
+            << QStringLiteral("E-mail: см. сведения о пакете");
+    }
+
+    void contactLine() {
+        QFETCH(QString, name);
+        QFETCH(QString, address);
+        QFETCH(QString, line);
+        TAboutBox own;
+        own.ShowContact(name, address);
+        const int right = own.Panel1->width() - own.Label1->x();
+        for (TLabel* label : {own.Label1, own.Label2}) {
+            QCOMPARE(label->Caption(), line);
+            QCOMPARE(label->font(), own.font());
+            QVERIFY2(label->geometry().right() < right,
+                     qPrintable(QStringLiteral("%1 ends at %2 of %3")
+                                    .arg(label->objectName())
+                                    .arg(label->geometry().right())
+                                    .arg(right)));
         }
     }
 

@@ -4,8 +4,8 @@
 own validators where there is one.
 
 Usage: /usr/bin/python3 PackageFilesTest.py <source directory> <build directory> <test name>
-The build's application id, version and release date come in LORVANE_APP_ID, LORVANE_VERSION and
-LORVANE_RELEASE_DATE.
+The build's application id, version, release date and maintainer come in LORVANE_APP_ID,
+LORVANE_VERSION, LORVANE_RELEASE_DATE and LORVANE_MAINTAINER.
 """
 
 import fnmatch
@@ -76,6 +76,7 @@ def icons(source, build):
 APP_ID = os.environ.get("LORVANE_APP_ID", "")
 VERSION = os.environ.get("LORVANE_VERSION", "")
 RELEASE_DATE = os.environ.get("LORVANE_RELEASE_DATE", "")
+MAINTAINER = os.environ.get("LORVANE_MAINTAINER", "")
 
 
 def configured(build, name):
@@ -166,30 +167,36 @@ def identity(source, build):
         wanted.append(f"icons/hicolor/scalable/apps/{APP_ID}.svg")
         check(sorted(icons) == sorted(wanted), f"the icons installed are {sorted(icons)}")
         placeholder = re.compile(rb"example\.(org|com|net)|\.example\b|@example\b")
+        # The addresses of whoever answers for the package or the build are theirs to choose:
+        # the package's maintainer, those who signed the changelog, and the build's maintainer.
+        signed = read(os.path.join(source, "debian", "control")).decode()
+        signed += read(os.path.join(source, "debian", "changelog")).decode()
+        addresses = set(re.findall(r"^(?:Maintainer: | -- ).*<([^>]+)>", signed, re.M))
+        addresses.update(re.findall(r"<([^>]+)>", MAINTAINER))
         for here, _, files in os.walk(prefix):
             for name in files:
                 path = os.path.join(here, name)
-                # The executable is left out: its About box has a contact line of its own.
-                if os.path.relpath(path, prefix) == os.path.join("lib", "lorvane", "lorvane"):
-                    continue
                 data = read(path)
                 if name.endswith(".gz"):
                     data = gzip.decompress(data)
+                for address in addresses:
+                    data = data.replace(address.encode(), b"")
                 found = placeholder.search(data)
                 check(not found, f"{os.path.relpath(path, prefix)} names the placeholder "
                                  f"{found and found.group().decode()}")
 
 
-def first_changelog_entry(build):
-    text = read(configured(build, "changelog")).decode()
+def first_changelog_entry(source):
+    text = read(os.path.join(source, "debian", "changelog")).decode()
     version = re.match(r"lorvane \(([^)]+)\)", text).group(1)
     date = re.search(r"^ -- .*?  (.+)$", text, re.M).group(1)
     return version, date
 
 
 def version(source, build):
-    """CMake's project version and release date are those of the package, the metainfo's newest
-    release, both manual pages, the changelog's newest entry and the command's --version."""
+    """The version and date of the changelog's newest entry, as CMake reads them, are those that
+    Debian's tools read there, the metainfo's newest release, both manual pages and the
+    command's --version."""
     check(VERSION and RELEASE_DATE, "no version or release date given")
     component = ElementTree.parse(configured(build, APP_ID + ".metainfo.xml")).getroot()
     release = component.find("releases/release")
@@ -199,21 +206,30 @@ def version(source, build):
         head = read(configured(build, name)).decode().split("\n.TH ")[1].split("\n")[0]
         check(head.startswith(f'LORVANE 1 {RELEASE_DATE} "Lorvane {VERSION}"'),
               f"{name} is headed {head}")
-    logged, date = first_changelog_entry(build)
+    logged, date = first_changelog_entry(source)
     check(logged == VERSION, f"the changelog's newest entry is {logged}")
     done = run(["date", "-u", "-d", date, "+%F"])
     check(done.stdout.decode().strip() == RELEASE_DATE, f"the changelog's newest entry is of {date}")
     done = run(["/bin/sh", os.path.join(build, "launcher", "lorvane"), "--version"])
     check(done.stdout == f"lorvane {VERSION}\n".encode(), f"--version says {done.stdout!r}")
-    cpack = read(os.path.join(build, "CPackConfig.cmake")).decode()
-    packaged = re.search(r'set\(CPACK_PACKAGE_VERSION "([^"]*)"\)', cpack).group(1)
-    check(packaged == VERSION, f"the package's version is {packaged}")
+    done = run(["dpkg-parsechangelog", "-l", os.path.join(source, "debian", "changelog"),
+                "-SVersion"])
+    packaged = done.stdout.decode().strip()
+    check(done.returncode == 0 and packaged == VERSION, f"the package's version is {packaged}")
 
 
 def copyright_file(source, build):
-    """The package's copyright file is .reuse/dep5 with the files' own licence as "Files: *"
-    and the licence's text, and every pattern of .reuse/dep5 names a file of the project."""
-    made = read(os.path.join(build, "packaged", "copyright")).decode()
+    """The package's copyright file is what cmake/DebianCopyright.cmake makes of .reuse/dep5: its
+    stanzas with the files' own licence as "Files: *" and the licence's text; and every pattern
+    of .reuse/dep5 names a file of the project."""
+    made = read(os.path.join(source, "debian", "copyright")).decode()
+    with tempfile.TemporaryDirectory() as fresh:
+        done = run(["cmake", f"-DSOURCE={source}", f"-DOUTPUT={fresh}/copyright", "-P",
+                    os.path.join(source, "cmake", "DebianCopyright.cmake")])
+        check(done.returncode == 0, "DebianCopyright.cmake failed:\n" + done.stdout.decode())
+        check(read(os.path.join(fresh, "copyright")).decode() == made,
+              "debian/copyright is not what .reuse/dep5 and LICENSES/ make: run cmake "
+              "-DSOURCE=. -DOUTPUT=debian/copyright -P cmake/DebianCopyright.cmake")
     paragraphs = made.strip().split("\n\n")
     check(paragraphs[0] == read(os.path.join(source, ".reuse", "dep5")).decode().split("\n\n")[0],
           "the copyright file's header is not .reuse/dep5's")

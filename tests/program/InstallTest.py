@@ -277,16 +277,30 @@ def help_and_version(world):
     code, out, err = installed.ask("--version")
     check((code, out, err) == (0, f"lorvane {project_version(world.subject)}\n", ""),
           f"--version gave {code} {out!r} {err!r}")
+    # LC_ALL wins over LANG, and a packager's build runs its tests with LC_ALL set.
+    installed.env["LC_ALL"] = "C.UTF-8"
     code, out, err = installed.ask("--help")
     check(code == 0 and out.startswith("Usage: lorvane") and err == "",
           f"--help gave {code} {out!r} {err!r}")
-    installed.env["LANG"] = "ru_RU.UTF-8"
+    installed.env["LC_ALL"] = "ru_RU.UTF-8"
     code, out, err = installed.ask("--help")
     check(code == 0 and out.startswith("Использование: lorvane"), f"--help in Russian gave {out!r}")
     code, out, err = installed.ask("--bogus")
     check(code == 2 and out == "" and "--bogus" in err, f"--bogus gave {code} {out!r} {err!r}")
-    code, out, err = installed.ask("--help", "--version")
-    check(code == 2 and out == "", f"two arguments gave {code} {out!r} {err!r}")
+    # Of two arguments the one named is the wrong one: the unknown one, else the second question;
+    # in the locale's language.
+    for arguments, english, russian in (
+            (("--help", "--version"), "one argument too many: --version ",
+             "лишний аргумент: --version "),
+            (("--version", "--bogus"), "unknown argument: --bogus ",
+             "неизвестный аргумент: --bogus "),
+            (("--bogus", "--help"), "unknown argument: --bogus ",
+             "неизвестный аргумент: --bogus ")):
+        for locale, says in (("C.UTF-8", english), ("ru_RU.UTF-8", russian)):
+            installed.env["LC_ALL"] = locale
+            code, out, err = installed.ask(*arguments)
+            check(code == 2 and out == "" and says in err,
+                  f"{' '.join(arguments)} under {locale} gave {code} {out!r} {err!r}")
     after = snapshot(world.root, skip=[world.own])
     check(after == before, "asking the command wrote files:\n" + describe_difference(before, after))
 

@@ -193,6 +193,15 @@ def polite_close(world):
     check(code == 0, f"the program ended with {code} after its close button\n{program.log()}")
 
 
+def plugin_owner(file):
+    """The package that holds one of Qt's platform plugins, and the plugin's path, as Debian's
+    package database says."""
+    done = subprocess.run(["dpkg-query", "-S", f"*/qt6/plugins/platforms/{file}"],
+                          stdout=subprocess.PIPE, check=True, timeout=60)
+    owner, path = done.stdout.decode().splitlines()[0].split(": ", 1)
+    return owner.split(":")[0], path
+
+
 def no_plugin(kind):
     """No platform plugin that can start: code 1, not an abort, nothing written, and a message
     that tells a plugin not installed from a display that would not take the connection."""
@@ -202,15 +211,24 @@ def no_plugin(kind):
         env = world.environment()
         for name in ("DISPLAY", "QT_QPA_PLATFORM"):
             env.pop(name)
-        if kind == "no Wayland plugin":
+        if kind in ("no Wayland plugin", "no X11 plugin"):
             # Qt reads qt.conf beside the program: its plugins are looked for in an empty
-            # directory, as on a machine without qt6-wayland.
+            # directory, though the package that holds them is installed. The message names
+            # that package as Debian's package database does.
             empty = os.path.join(world.root, "no-plugins")
             os.mkdir(empty)
             with open(os.path.join(directory, "qt.conf"), "w") as f:
                 f.write(f"[Paths]\nPlugins={empty}\n")
-            env.update(WAYLAND_DISPLAY=SOCKET)
-            said, unsaid = "needs the package qt6-wayland, which is not installed", "refused"
+            if kind == "no Wayland plugin":
+                env.update(WAYLAND_DISPLAY=SOCKET)
+                session, file = "the Wayland session", "libqwayland-generic.so"
+            else:
+                env.update(DISPLAY=world.display_name, QT_QPA_PLATFORM="xcb")
+                session, file = "an X11 session", "libqxcb.so"
+            package, path = plugin_owner(file)
+            said = (f"{session} needs Qt's platform plugin {path} (package {package}), which is "
+                    "installed, but Qt looked for its plugins elsewhere")
+            unsaid = "qt6-qpa-plugins"
         elif kind == "compositor refuses":
             # A socket that no one listens on: the plugin is there, the compositor is not.
             env.update(WAYLAND_DISPLAY="refusing", QT_QPA_PLATFORM="wayland")
@@ -229,6 +247,8 @@ def no_plugin(kind):
         message = [line for line in program.log().splitlines() if line.startswith("lorvane:")]
         check(len(message) == 1 and said in message[0] and unsaid not in message[0],
               f"no word that {said}:\n{program.log()}")
+        # Qt's own hint, to reinstall the program, mends none of these.
+        check("Reinstalling" not in program.log(), f"Qt's hint is passed on:\n{program.log()}")
         check(snapshot(directory) == before, "the program wrote into its directory")
 
     return test
@@ -269,6 +289,7 @@ TESTS = {
     "NoWaylandPlugin": no_plugin("no Wayland plugin"),
     "WaylandCompositorRefuses": no_plugin("compositor refuses"),
     "UnknownPlatformPlugin": no_plugin("unknown plugin"),
+    "NoX11Plugin": no_plugin("no X11 plugin"),
 }
 
 if __name__ == "__main__":

@@ -15,11 +15,10 @@
 namespace {
 
 // The committed files are checked where they lie, so that a rerun of the generator that changes
-// their layout fails here before the build compiles them in. This file sits in
-// tests/platform/widgets/.
+// their layout fails here before the build compiles them in. The source directory comes from the
+// build: __FILE__ would not do, as a packager's -ffile-prefix-map makes it relative.
 std::filesystem::path AssetPath(const std::string& name) {
-    return std::filesystem::path(__FILE__).parent_path().parent_path().parent_path().parent_path() /
-           "assets" / name;
+    return std::filesystem::path(LORVANE_SOURCE_DIR) / "assets" / name;
 }
 
 std::vector<std::uint8_t> ReadBytes(const std::filesystem::path& path) {
