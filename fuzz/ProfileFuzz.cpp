@@ -39,19 +39,6 @@ std::string_view Trim(std::string_view text) {
     return text.substr(first, text.find_last_not_of(Blanks) - first + 1);
 }
 
-bool SameName(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) {
-        return false;
-    }
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (UpCase1251(static_cast<unsigned char>(a[i])) !=
-            UpCase1251(static_cast<unsigned char>(b[i]))) {
-            return false;
-        }
-    }
-    return true;
-}
-
 std::string_view TakeLine(std::string_view& input) {
     const auto lf = input.find('\n');
     const std::string_view line = input.substr(0, lf);
@@ -106,7 +93,8 @@ bool IsEntryOf(std::string_view line, std::string_view key) {
         return false;
     }
     const auto equals = text.find('=');
-    return equals != std::string_view::npos && SameName(Trim(text.substr(0, equals)), Trim(key));
+    return equals != std::string_view::npos &&
+           SameByCaseRule(Trim(text.substr(0, equals)), Trim(key));
 }
 
 void CheckOnlyEntryChanged(std::string_view before, std::string_view after,
@@ -154,7 +142,7 @@ void CheckOnlyEntryChanged(std::string_view before, std::string_view after,
     const std::string expectedEnd = "=" + std::string(value) + "\r\n";
     Check(entry.size() >= expectedEnd.size() &&
               entry.substr(entry.size() - expectedEnd.size()) == expectedEnd &&
-              SameName(entry.substr(0, entry.size() - expectedEnd.size()), Trim(key)),
+              SameByCaseRule(entry.substr(0, entry.size() - expectedEnd.size()), Trim(key)),
           "the entry line is not key=value");
     if (added.size() == 2) {
         Check(removed.empty(), "a section was added where the key was replaced");

@@ -87,19 +87,6 @@ std::string_view Unquote(std::string_view value) {
     return value;
 }
 
-bool SameName(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) {
-        return false;
-    }
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (UpCase1251(static_cast<unsigned char>(a[i])) !=
-            UpCase1251(static_cast<unsigned char>(b[i]))) {
-            return false;
-        }
-    }
-    return true;
-}
-
 enum class LineKind { Other, Section, Entry };
 
 struct Line {
@@ -301,8 +288,8 @@ std::optional<Line> FindEntry(std::string_view file, std::string_view section,
             if (inSection) {
                 return std::nullopt;
             }
-            inSection = SameName(line.Name, section);
-        } else if (inSection && line.Kind == LineKind::Entry && SameName(line.Name, key)) {
+            inSection = SameByCaseRule(line.Name, section);
+        } else if (inSection && line.Kind == LineKind::Entry && SameByCaseRule(line.Name, key)) {
             return line;
         }
     }
@@ -334,7 +321,7 @@ std::string ProfileWrite(std::string_view file, std::string_view section, std::s
             if (inSection) {
                 break;
             }
-            if (!found && SameName(line.Name, section)) {
+            if (!found && SameByCaseRule(line.Name, section)) {
                 found = inSection = true;
                 anchor = line;
             }
@@ -343,7 +330,7 @@ std::string ProfileWrite(std::string_view file, std::string_view section, std::s
         if (!inSection || line.Kind != LineKind::Entry) {
             continue;
         }
-        if (SameName(line.Name, key)) {
+        if (SameByCaseRule(line.Name, key)) {
             // The key keeps its spelling in the file; the line is written anew as the program
             // writes entries, without blanks around the equals sign.
             std::string out;
