@@ -341,6 +341,9 @@ def refused_per_user_directory(world):
     os.chmod(os.path.join(shared, "lorvane"), 0o777)
     os.makedirs(installed.user_dir)
     os.chmod(installed.user_dir, 0o770)
+    if os.geteuid() == 0:
+        # A group that others are in: root's own group holds root alone, as a user's private one.
+        os.chown(installed.user_dir, -1, 65534)
     named = os.path.join(top, "named")
     os.mkdir(named)
     os.chmod(named, 0o757)
