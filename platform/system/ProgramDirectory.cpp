@@ -11,9 +11,11 @@
 #include <cstdlib>
 #include <dirent.h>
 #include <fcntl.h>
+#include <grp.h>
 #include <linux/openat2.h>
 #include <map>
 #include <optional>
+#include <pwd.h>
 #include <set>
 #include <string_view>
 #include <sys/file.h>
@@ -59,7 +61,7 @@ const Variables& TheVariables() {
 // Initialised before main, so before any thread exists.
 [[maybe_unused]] const Variables& ReadAtStart = TheVariables();
 
-[[noreturn]] void Refuse(const char* utf8Message, const std::string& host) {
+[[noreturn]] void Refuse(std::string_view utf8Message, const std::string& host) {
     throw NamedError(Cp1251Literal(utf8Message), host);
 }
 
@@ -75,27 +77,126 @@ std::string PathOf(int fd) {
     return path;
 }
 
-// Whether the directory behind fd and every one above it, up to the root, hold their entries
-// where no other user may move them: each belongs to the running user or to root, and one that
-// others may write is sticky. The program reaches its directory by name after this check, so a
-// directory anywhere on the way that another user could rename would let them put theirs there.
-bool SafeWayUp(int fd) {
+// Whether the group gid holds the running user alone, as a user-private group does: the user is
+// its only member, by the supplementary list or as their primary group, and no other user has it
+// as theirs. A group with no member at all (one that set-group-ID programs own) is not the user's.
+// This is OpenSSH's rule for a group-writable configuration file; like it, it trusts the user
+// database to list every user, which directory services that do not enumerate may not.
+bool GroupOfTheUserAlone(gid_t gid) {
+    const uid_t me = geteuid();
+    const struct group* group = getgrgid(gid);
+    if (group == nullptr) {
+        return false;
+    }
+    const gid_t gidOfGroup = group->gr_gid;
+    std::vector<std::string> supplementary;
+    for (char** member = group->gr_mem; member != nullptr && *member != nullptr; ++member) {
+        supplementary.emplace_back(*member);
+    }
+    bool mine = false;
+    setpwent();
+    while (const struct passwd* user = getpwent()) {
+        if (user->pw_gid == gidOfGroup) {
+            if (user->pw_uid != me) {
+                endpwent();
+                return false;
+            }
+            mine = true;
+        }
+    }
+    endpwent();
+    const struct passwd* self = getpwuid(me);
+    if (self == nullptr) {
+        return false;
+    }
+    if (!supplementary.empty()) {
+        if (supplementary.size() != 1 || supplementary.front() != self->pw_name) {
+            return false;
+        }
+        mine = true;
+    }
+    return mine;
+}
+
+// Whether others than the running user may write into a directory of this status: anyone, or a
+// group that is not the user's alone.
+bool OthersMayWrite(const struct stat& st) {
+    return (st.st_mode & S_IWOTH) != 0 ||
+           ((st.st_mode & S_IWGRP) != 0 && !GroupOfTheUserAlone(st.st_gid));
+}
+
+// Who may write, in the user's words: the group by its name where it has one.
+std::string WritersOf(const struct stat& st) {
+    if ((st.st_mode & S_IWOTH) != 0) {
+        return "всем";
+    }
+    const struct group* group = getgrgid(st.st_gid);
+    if (group != nullptr && Utf8ToCp1251(group->gr_name)) {
+        return "группе " + std::string(group->gr_name);
+    }
+    return "группе gid " + std::to_string(st.st_gid);
+}
+
+// A user by name where the user database has one that Windows-1251 spells, else by number.
+std::string UserOf(uid_t uid) {
+    const struct passwd* user = getpwuid(uid);
+    if (user != nullptr && Utf8ToCp1251(user->pw_name)) {
+        return user->pw_name;
+    }
+    return "uid " + std::to_string(uid);
+}
+
+std::string ModeOf(const struct stat& st) {
+    char mode[8];
+    std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(st.st_mode & 07777));
+    return mode;
+}
+
+// On a file system whose modes the mount sets for every file (ntfs-3g shows 0777 unless told
+// otherwise) chmod changes nothing: the mount's option does.
+constexpr const char* CloseHint =
+    "а раздел Windows или флешку (ntfs-3g, exfat) смонтируйте с umask=022 или dmask=022";
+
+// Why the directory behind fd, or one above it up to the root, lets another user move its
+// entries, in the user's words and ending in the name of the directory that does; nothing when
+// none does. Each must belong to the running user or to root, and one that others may write must
+// be sticky. The program reaches its directory by name after this check, so a directory anywhere
+// on the way that another user could rename would let them put theirs there.
+std::optional<PlatformError> UnsafeWayUp(int fd) {
     const uid_t me = geteuid();
     UniqueFd current(fcntl(fd, F_DUPFD_CLOEXEC, 0));
     for (;;) {
         struct stat st {};
-        if (current.Get() < 0 || fstat(current.Get(), &st) != 0 ||
-            (st.st_uid != me && st.st_uid != 0) ||
-            ((st.st_mode & (S_IWGRP | S_IWOTH)) != 0 && (st.st_mode & S_ISVTX) == 0)) {
-            return false;
+        if (current.Get() < 0 || fstat(current.Get(), &st) != 0) {
+            return NamedError(Cp1251Literal("Не удаётся проверить каталоги над каталогом "
+                                            "программы: "),
+                              PathOf(fd));
+        }
+        if (st.st_uid != me && st.st_uid != 0) {
+            return NamedError(Cp1251Literal("Каталог над каталогом программы принадлежит другому "
+                                            "пользователю, " +
+                                            UserOf(st.st_uid) +
+                                            ", и он может подменить каталог программы (задайте "
+                                            "каталог в своём): "),
+                              PathOf(current.Get()));
+        }
+        if ((st.st_mode & S_ISVTX) == 0 && OthersMayWrite(st)) {
+            return NamedError(Cp1251Literal("Каталог над каталогом программы открыт для записи " +
+                                            WritersOf(st) + " (права " + ModeOf(st) +
+                                            "), и в нём можно подменить каталог программы "
+                                            "(закройте его командой chmod go-w или chmod +t, " +
+                                            CloseHint + "): "),
+                              PathOf(current.Get()));
         }
         UniqueFd up(openat(current.Get(), "..", O_PATH | O_DIRECTORY | O_CLOEXEC));
         struct stat above {};
         if (up.Get() < 0 || fstat(up.Get(), &above) != 0) {
-            return false;
+            return NamedError(Cp1251Literal("Не удаётся проверить каталоги над каталогом "
+                                            "программы: "),
+                              PathOf(current.Get()));
         }
         if (SameInode(st, above)) {
-            return true;
+            return std::nullopt;
         }
         current = std::move(up);
     }
@@ -104,12 +205,25 @@ bool SafeWayUp(int fd) {
 // A program directory holds what the program runs from its menu and what it writes: one that
 // another user owns or may write, or that sits where another user may rename it away and put
 // theirs in its place, would let that user choose what runs, with the rights of whoever starts it.
+// The refusal names the rule the directory breaks and what the user can do.
 void CheckPrivate(int parentFd, int dirFd, const std::string& shown) {
     struct stat dir {};
-    if (fstat(dirFd, &dir) != 0 || !S_ISDIR(dir.st_mode) || dir.st_uid != geteuid() ||
-        (dir.st_mode & (S_IWGRP | S_IWOTH)) != 0 || !SafeWayUp(parentFd)) {
-        Refuse("Каталог программы принадлежит другому пользователю или открыт для записи другим: ",
+    if (fstat(dirFd, &dir) != 0 || !S_ISDIR(dir.st_mode)) {
+        Refuse("Нет каталога программы ", shown);
+    }
+    if (dir.st_uid != geteuid()) {
+        Refuse("Каталог программы принадлежит другому пользователю, " + UserOf(dir.st_uid) +
+                   " (задайте свой каталог, а раздел Windows или флешку смонтируйте с uid=" +
+                   std::to_string(geteuid()) + "): ",
                shown);
+    }
+    if (OthersMayWrite(dir)) {
+        Refuse("Каталог программы открыт для записи " + WritersOf(dir) + " (права " + ModeOf(dir) +
+                   ": закройте его командой chmod go-w, " + CloseHint + "): ",
+               shown);
+    }
+    if (auto unsafe = UnsafeWayUp(parentFd)) {
+        throw *unsafe;
     }
 }
 
@@ -391,9 +505,8 @@ HeldDirectory MakePerUser(const std::string& wanted) {
         CheckPrivate(parent.Get(), dir.Get(), shown);
         return {shown, std::move(dir)};
     }
-    if (!SafeWayUp(dir.Get())) {
-        Refuse("Каталог программы принадлежит другому пользователю или открыт для записи другим: ",
-               shown);
+    if (auto unsafe = UnsafeWayUp(dir.Get())) {
+        throw *unsafe;
     }
     UniqueFd parent;
     for (std::size_t i = found; i < parts.size(); ++i) {

@@ -37,8 +37,10 @@ const HeldDirectory& TheProgramDirectory();
 std::optional<PlatformError> BringProgramDirectoryUpToDate();
 
 // The rule for a directory named by hand (nothing when the variable is not set): an absolute
-// path to a directory that the running user owns and that nobody else may write, in a directory
-// that nobody else may rename it in, whose path Windows-1251 can spell.
+// path to a directory that the running user owns and that nobody else may write (a group that
+// holds the user alone may), in a directory that nobody else may rename it in, whose path
+// Windows-1251 can spell. A refusal names the rule broken, the directory that breaks it and what
+// the user can do.
 HeldDirectory ProgramDirectoryFrom(const char* value);
 
 // The per-user program directory, ${XDG_DATA_HOME:-$HOME/.local/share}/lorvane (XDG_DATA_HOME

@@ -341,6 +341,9 @@ def refused_per_user_directory(world):
     os.chmod(os.path.join(shared, "lorvane"), 0o777)
     os.makedirs(installed.user_dir)
     os.chmod(installed.user_dir, 0o770)
+    if os.geteuid() == 0:
+        # A group that others are in: root's own group holds root alone, as a user's private one.
+        os.chown(installed.user_dir, -1, 65534)
     named = os.path.join(top, "named")
     os.mkdir(named)
     os.chmod(named, 0o757)
@@ -382,6 +385,85 @@ def refused_per_user_directory(world):
         f.write(f"{cksum(victim)} ../../../../victim\n")
     installed.run("manifest")
     check(os.path.exists(victim), "a .shipped line removed a file outside the directory")
+
+
+def refusal_says_why(world):
+    """The box of a refused program directory, read over at-spi as a screen reader reads it,
+    names the rule the directory breaks and what to do: a directory open to all, as on a Windows
+    partition or a USB stick that ntfs-3g mounts with every mode 0777; one in a directory open to
+    all; one of another user's. A directory that only the user's own group may write starts."""
+    from ScreenReaderTest import start_session_bus, tree, window_of
+
+    installed = Installed(world, world.subject)
+    bus = start_session_bus(world)
+    os.environ["DBUS_SESSION_BUS_ADDRESS"] = bus
+    import gi
+
+    gi.require_version("Atspi", "2.0")
+    from gi.repository import Atspi, Gio, GLib
+
+    session = Gio.bus_get_sync(Gio.BusType.SESSION, None)
+    session.call_sync("org.a11y.Bus", "/org/a11y/bus", "org.freedesktop.DBus.Properties", "Set",
+                      GLib.Variant("(ssv)", ("org.a11y.Status", "IsEnabled",
+                                             GLib.Variant("b", True))),
+                      None, Gio.DBusCallFlags.NONE, 5000, None)
+    top = os.path.join(world.root, "places")
+    os.mkdir(top)
+    ntfs = os.path.join(top, "ntfs")
+    os.mkdir(ntfs)
+    os.chmod(ntfs, 0o777)
+    inside = os.path.join(top, "open", "suite")
+    os.makedirs(inside)
+    os.chmod(os.path.dirname(inside), 0o777)
+    others = os.path.join(top, "others")
+    os.mkdir(others)
+    os.chown(others, 65534, 65534)
+    fix = ("закройте его командой chmod go-w", "umask=022 или dmask=022")
+    cases = [
+        ("open-to-all", ntfs, ("Каталог программы открыт для записи всем (права 0777",) + fix),
+        ("inside-open", inside,
+         ("Каталог над каталогом программы открыт для записи всем (права 0777", "chmod +t")
+         + fix),
+        ("another-user", others,
+         ("Каталог программы принадлежит другому пользователю, nobody", "uid=")),
+    ]
+    executable = os.path.join(installed.program_dir, "lorvane")
+
+    def box_labels():
+        desktop = Atspi.get_desktop(0)
+        for i in range(desktop.get_child_count()):
+            app = desktop.get_child_at_index(i)
+            box = app is not None and window_of(app, APPLICATION_TITLE)
+            if box:
+                labels = [line.strip()[len("label "):] for line in tree(box)
+                          if line.strip().startswith("label ")]
+                if labels:
+                    return labels
+        return None
+
+    for name, directory, says in cases:
+        env = dict(installed.env, LORVANE_PROGRAM_DIR=directory, DBUS_SESSION_BUS_ADDRESS=bus)
+        program = world.start([executable], env=env)
+        box = world.wait_for_window(APPLICATION_TITLE, dialog=True, program=program)
+        labels = wait_until(box_labels, interval=0.2)
+        world.screenshot(f"says-why-{name}")
+        text = " ".join(labels or [])
+        shown = os.path.dirname(inside) if name == "inside-open" else directory
+        check(all(part in text for part in says) and text.endswith(f": {shown}."),
+              f"the box for {name} reads {labels!r}")
+        box.close_politely()
+        code = program.wait(timeout=5)
+        check(code == 1, f"the refused start ({name}) ended with {code}")
+
+    if os.geteuid() == 0:
+        # Root's group "root" holds root alone, as a user-private group holds its user.
+        own_group = os.path.join(top, "own-group")
+        os.mkdir(own_group)
+        os.chmod(own_group, 0o770)
+        env = dict(installed.env, LORVANE_PROGRAM_DIR=own_group, DBUS_SESSION_BUS_ADDRESS=bus)
+        program = world.start([executable], env=env)
+        window = world.wait_for_main_window(program)
+        world.close_and_expect_exit(program, window)
 
 
 def mount_namespace_of_its_own():
@@ -456,6 +538,7 @@ TESTS = {
     "HelpAndVersion": help_and_version,
     "UnusableProgramDirectoryRefused": unusable_program_directory,
     "RefusedPerUserDirectory": refused_per_user_directory,
+    "RefusalSaysWhy": refusal_says_why,
     "FullDisk": full_disk,
 }
 

@@ -121,6 +121,36 @@ TEST_F(PerUserTest, IsMadePrivateWithTheShippedFilesButNotTheExecutable) {
     EXPECT_EQ(ReadFile(user + "/.shipped"), "934236938-7 S01.BMP\n2080282079-5 hello.wav\n");
 }
 
+// The refusals name the rule that the directory breaks, the directory that breaks it, and what
+// the user can do.
+std::string OpenToWrite(const std::string& writers, const std::string& mode,
+                        const std::string& dir) {
+    return "Каталог программы открыт для записи " + writers + " (права " + mode +
+           ": закройте его командой chmod go-w, а раздел Windows или флешку (ntfs-3g, exfat) "
+           "смонтируйте с umask=022 или dmask=022): " +
+           fs::canonical(dir).string();
+}
+
+std::string AboveOpenToWrite(const std::string& mode, const std::string& above) {
+    return "Каталог над каталогом программы открыт для записи всем (права " + mode +
+           "), и в нём можно подменить каталог программы (закройте его командой chmod go-w или "
+           "chmod +t, а раздел Windows или флешку (ntfs-3g, exfat) смонтируйте с umask=022 или "
+           "dmask=022): " +
+           fs::canonical(above).string();
+}
+
+std::string OwnedBy(const std::string& owner, const std::string& dir) {
+    return "Каталог программы принадлежит другому пользователю, " + owner +
+           " (задайте свой каталог, а раздел Windows или флешку смонтируйте с uid=" +
+           std::to_string(geteuid()) + "): " + fs::canonical(dir).string();
+}
+
+std::string AboveOwnedBy(const std::string& owner, const std::string& above) {
+    return "Каталог над каталогом программы принадлежит другому пользователю, " + owner +
+           ", и он может подменить каталог программы (задайте каталог в своём): " +
+           fs::canonical(above).string();
+}
+
 // A directory that someone else may change is refused with its name, whichever variable leads
 // to it, and nothing is written into it.
 TEST_F(PerUserTest, ADirectoryOthersMayWriteIsRefusedAndLeftAlone) {
@@ -133,28 +163,29 @@ TEST_F(PerUserTest, ADirectoryOthersMayWriteIsRefusedAndLeftAlone) {
     fs::create_directories(open + "/lorvane");
     const std::string far = root.Path("far");
     fs::create_directories(far + "/data/lorvane");
-    const std::string refused =
-        "Каталог программы принадлежит другому пользователю или открыт для записи другим: ";
     const struct {
         const char* name;
         std::string dir; // its mode becomes `mode`
         mode_t mode;
         std::function<void()> make;
-        std::string shown;
+        std::string refusal;
     } cases[] = {
-        {"XdgDataHome", xdg + "/lorvane", 0777, [&] { Make(xdg.c_str()); }, xdg + "/lorvane"},
-        {"Home", user, 0770, [&] { Make(); }, user},
-        {"Named", named, 0757, [&] { ProgramDirectoryFrom(named.c_str()); }, named},
+        {"XdgDataHome", xdg + "/lorvane", 0777, [&] { Make(xdg.c_str()); },
+         OpenToWrite("всем", "0777", xdg + "/lorvane")},
+        {"Home", user, 0772, [&] { Make(); }, OpenToWrite("всем", "0772", user)},
+        {"Named", named, 0757, [&] { ProgramDirectoryFrom(named.c_str()); },
+         OpenToWrite("всем", "0757", named)},
         // Its parent lets others rename it away and put theirs in its place.
-        {"ParentOpenToAll", open, 0777, [&] { Make(open.c_str()); }, open + "/lorvane"},
+        {"ParentOpenToAll", open, 0777, [&] { Make(open.c_str()); },
+         AboveOpenToWrite("0777", open)},
         // So does any directory further up: the program reaches its directory by name.
         {"GrandparentOpenToAll", far, 0777, [&] { Make((far + "/data").c_str()); },
-         far + "/data/lorvane"},
+         AboveOpenToWrite("0777", far)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_EQ(chmod(c.dir.c_str(), c.mode), 0);
-        EXPECT_EQ(Refusal(c.make), refused + fs::canonical(c.shown).string());
+        EXPECT_EQ(Refusal(c.make), c.refusal);
         ASSERT_EQ(chmod(c.dir.c_str(), 0700), 0);
     }
     EXPECT_TRUE(Listing(xdg + "/lorvane").empty());
@@ -165,14 +196,43 @@ TEST_F(PerUserTest, ADirectoryOthersMayWriteIsRefusedAndLeftAlone) {
     EXPECT_EQ(Refusal([&] { Make(open.c_str()); }), "");
 }
 
-TEST_F(PerUserTest, ADirectoryOfAnotherUserIsRefused) {
+// Another user's directory, or a group that holds anyone but the user, is refused; a group whose
+// only member is the user, as a user-private group, writes nothing the user could not. Root's
+// group "root" has root alone; "staff" has no member at all, as a group that set-group-ID
+// programs own; "nogroup" is the primary group of nobody.
+TEST_F(PerUserTest, AnotherUserOrAGroupWithOthersIsRefused) {
     if (geteuid() != 0) {
-        GTEST_SKIP() << "another user's directory can only be made by root";
+        GTEST_SKIP() << "another user's directory and another group can only be given by root";
+    }
+    const std::string named = root.Path("named");
+    fs::create_directories(named + "/dir");
+    const std::string dir = named + "/dir";
+    const struct {
+        const char* name;
+        std::string path; // gets the owner, group and mode
+        uid_t owner;
+        gid_t group;
+        mode_t mode;
+        std::string refusal; // "" when taken
+    } cases[] = {
+        {"AnotherUser", dir, 65534, 0, 0700, OwnedBy("nobody", dir)},
+        {"AnotherUsersParent", named, 65534, 0, 0755, AboveOwnedBy("nobody", named)},
+        {"GroupOfAnotherUser", dir, 0, 65534, 0770, OpenToWrite("группе nogroup", "0770", dir)},
+        {"GroupOfNoOne", dir, 0, 50, 0775, OpenToWrite("группе staff", "0775", dir)},
+        {"GroupOfTheUserAlone", dir, 0, 0, 0770, ""},
+        {"ParentInTheUsersGroup", named, 0, 0, 0775, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(chown(c.path.c_str(), c.owner, c.group), 0);
+        ASSERT_EQ(chmod(c.path.c_str(), c.mode), 0);
+        EXPECT_EQ(Refusal([&] { ProgramDirectoryFrom(dir.c_str()); }), c.refusal);
+        ASSERT_EQ(chown(c.path.c_str(), 0, 0), 0);
+        ASSERT_EQ(chmod(c.path.c_str(), 0700), 0);
     }
     fs::create_directories(user);
     ASSERT_EQ(chown(user.c_str(), 65534, 65534), 0);
-    EXPECT_NE(Refusal([&] { Make(); }), "");
-    EXPECT_NE(Refusal([&] { ProgramDirectoryFrom(user.c_str()); }), "");
+    EXPECT_EQ(Refusal([&] { Make(); }), OwnedBy("nobody", user));
     EXPECT_TRUE(Listing(user).empty());
 }
 
@@ -213,17 +273,17 @@ TEST_F(PerUserTest, NothingIsMadeWhereTheDirectoryWouldBeRefused) {
     const std::string open = root.Path("open");
     fs::create_directory(open);
     ASSERT_EQ(chmod(open.c_str(), 0777), 0);
-    const std::string refused =
-        "Каталог программы принадлежит другому пользователю или открыт для записи другим: ";
     const struct {
         const char* name;
         std::string top; // gets nothing made in it
         std::string dataHome;
         bool needsRoot;
+        std::function<std::string()> refusal;
     } cases[] = {
-        {"AnotherUsersTree", others, others + "/sub/share", true},
-        {"OpenToAll", open, open + "/share", false},
-        {"OpenToAllItself", open, open, false},
+        {"AnotherUsersTree", others, others + "/sub/share", true,
+         [&] { return AboveOwnedBy("nobody", others); }},
+        {"OpenToAll", open, open + "/share", false, [&] { return AboveOpenToWrite("0777", open); }},
+        {"OpenToAllItself", open, open, false, [&] { return AboveOpenToWrite("0777", open); }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -233,9 +293,7 @@ TEST_F(PerUserTest, NothingIsMadeWhereTheDirectoryWouldBeRefused) {
         if (c.needsRoot) {
             ASSERT_EQ(chown(c.top.c_str(), 65534, 65534), 0);
         }
-        EXPECT_EQ(Refusal([&] { Make(c.dataHome.c_str()); }),
-                  refused + fs::canonical(c.top).string() + c.dataHome.substr(c.top.size()) +
-                      "/lorvane");
+        EXPECT_EQ(Refusal([&] { Make(c.dataHome.c_str()); }), c.refusal());
         EXPECT_TRUE(Listing(c.top).empty());
     }
 }
