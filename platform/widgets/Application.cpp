@@ -6,11 +6,14 @@
 #include <QLibraryInfo>
 #include <QTranslator>
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <unistd.h>
 #include <vector>
+#include <wayland-client-core.h>
 
 #include "Accessibility.h"
 #include "ApplicationTitle.h"
@@ -175,11 +178,83 @@ void NoPlatformPlugin(QtMsgType type, const QMessageLogContext& context, const Q
     }
 }
 
+// Why the compositor that WAYLAND_DISPLAY names took the connection but cannot be used, or
+// nothing: it closed the connection before answering a first round trip. One that takes no
+// connection at all is left to Qt, whose plugin then fails and lets Qt go on to the next platform
+// and say what each one lacked.
+std::optional<std::string> WaylandUnusable() {
+    wl_display* display = wl_display_connect(nullptr);
+    if (display == nullptr) {
+        return std::nullopt;
+    }
+    const int done = wl_display_roundtrip(display);
+    const int error = done < 0 ? wl_display_get_error(display) : 0;
+    wl_display_disconnect(display);
+    if (done < 0) {
+        return std::string(std::strerror(error != 0 ? error : EPIPE));
+    }
+    return std::nullopt;
+}
+
+// Qt's Wayland plugin ends the process, with code 1 and a line of its own, when the compositor
+// closes the connection at the plugin's first round trip: Qt never gets to X11, though a working X
+// server is named, nor to a line that says what happened. So where Qt would try Wayland first
+// (asked for first, or asked for nothing outside an X11 session) one round trip of the program's
+// own comes before Qt's. A compositor that fails it leaves X11 where DISPLAY is set and X11 was
+// not ruled out, said in one line; else the start ends with the program's own line.
+void LeaveUnusableWayland() {
+    const char* asked = std::getenv("QT_QPA_PLATFORM");
+    const std::string platforms = asked != nullptr ? asked : "";
+    const std::string compositor = Environment("WAYLAND_DISPLAY", "");
+    const bool waylandFirst = platforms.empty() ? Environment("XDG_SESSION_TYPE", "") != "x11"
+                                                : platforms.rfind("wayland", 0) == 0;
+    if (!waylandFirst || compositor.empty() || access(WaylandPlugin.file, F_OK) != 0) {
+        return; // Qt itself goes on to the next platform, or says what plugin is missing
+    }
+    const auto why = WaylandUnusable();
+    if (!why) {
+        return;
+    }
+    // The platforms after Wayland, as they were asked for, or X11 where none were.
+    std::string rest;
+    std::size_t from = 0;
+    while (!platforms.empty() && from <= platforms.size()) {
+        const std::size_t end = std::min(platforms.find(';', from), platforms.size());
+        const std::string entry = platforms.substr(from, end - from);
+        if (!entry.empty() && entry.rfind("wayland", 0) != 0) {
+            rest += (rest.empty() ? "" : ";") + entry;
+        }
+        from = end + 1;
+    }
+    const std::string display = Environment("DISPLAY", "");
+    if (platforms.empty() || rest.rfind("xcb", 0) == 0) {
+        if (!display.empty()) {
+            setenv("QT_QPA_PLATFORM", platforms.empty() ? "xcb" : rest.c_str(), 1);
+            const std::string line =
+                Said("lorvane: the Wayland compositor \"" + compositor + "\" cannot be used (" +
+                         *why + "); the window opens on X11 at DISPLAY \"" + display + "\".",
+                     "lorvane: композитор Wayland «" + compositor + "» недоступен (" + *why +
+                         "); окно откроется в X11 по DISPLAY «" + display + "».");
+            std::fprintf(stderr, "%s\n", line.c_str());
+            return;
+        }
+    }
+    WaylandRefusal = *why;
+    PluginsTried = {{"wayland", true}};
+    const std::string line =
+        Said("lorvane: no window can be opened: ", "lorvane: окно открыть нельзя: ") +
+        WhyNoWindow() + ".";
+    std::fprintf(stderr, "%s\n", line.c_str());
+    std::fflush(nullptr);
+    std::_Exit(1);
+}
+
 std::unique_ptr<QApplication> StartQt(int& argc, char** argv) {
     // The forms carry their menus in their own windows, as the old platform did. Asked for a
     // desktop-wide menu bar, Qt would also connect to the session bus while the first form is
     // created, which is slow and, where no bus runs, starts one.
     QCoreApplication::setAttribute(Qt::AA_DontUseNativeMenuBar);
+    LeaveUnusableWayland();
     QtOwnHandler = qInstallMessageHandler(NoPlatformPlugin);
     auto qt = std::make_unique<QApplication>(argc, argv);
     qInstallMessageHandler(QtOwnHandler);
