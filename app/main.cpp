@@ -35,9 +35,9 @@ ShortString DirectoryOf(const ShortString& fullName) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (PreviousInstanceRunning()) {
-        return 0;
-    }
+    // The display comes first, named and then reached by a platform plugin that starts, and the
+    // program directory after it: finding that directory makes the per-user one, and a start that
+    // cannot show a window must leave nothing behind.
     if (const auto why = TApplication::MissingDisplay()) {
         std::fprintf(stderr, "%s\n", why->c_str());
         return 1;
@@ -46,6 +46,9 @@ int main(int argc, char** argv) {
     // and X11 desktops read it from the window's properties.
     QGuiApplication::setDesktopFileName(QStringLiteral(LORVANE_APP_ID));
     TApplication application(argc, argv);
+    if (PreviousInstanceRunning()) {
+        return 0;
+    }
     try {
         ExeDir = DirectoryOf(ShortString(GetModuleFileName()));
         // A longer directory would have its file names cut, and name other files.

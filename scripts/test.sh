@@ -12,7 +12,7 @@
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$top"
-"$top/scripts/deps.sh"
+"$top/scripts/deps.sh" build run test
 
 timings=()
 passed=0

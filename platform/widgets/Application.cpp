@@ -6,11 +6,14 @@
 #include <QLibraryInfo>
 #include <QTranslator>
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <unistd.h>
 #include <vector>
+#include <wayland-client-core.h>
 
 #include "Accessibility.h"
 #include "ApplicationTitle.h"
@@ -46,6 +49,23 @@ std::optional<std::string> Between(const std::string& text, const std::string& b
     return text.substr(from, to - from);
 }
 
+// The program's lines on the terminal speak the language that the locale asks for messages, as
+// the installed command's --help does: Russian for a Russian locale, else English. The first of
+// LC_ALL, LC_MESSAGES and LANG that is set decides, as it does for every program.
+bool RussianMessages() {
+    for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+        const char* value = std::getenv(name);
+        if (value != nullptr && *value != '\0') {
+            return std::string(value).rfind("ru", 0) == 0;
+        }
+    }
+    return false;
+}
+
+std::string Said(const std::string& english, const std::string& russian) {
+    return RussianMessages() ? russian : english;
+}
+
 std::string Environment(const char* name, const char* unset) {
     const char* value = std::getenv(name);
     return value != nullptr && *value != '\0' ? value : unset;
@@ -55,11 +75,13 @@ std::string Environment(const char* name, const char* unset) {
 // database said (empty where it had none).
 struct PlatformPlugin {
     const char* session;
+    const char* sessionInRussian; // the dative: the session that needs it
     const char* file;
     const char* package;
 };
-const PlatformPlugin X11Plugin{"an X11 session", LORVANE_XCB_PLUGIN, LORVANE_XCB_PLUGIN_PACKAGE};
-const PlatformPlugin WaylandPlugin{"the Wayland session", LORVANE_WAYLAND_PLUGIN,
+const PlatformPlugin X11Plugin{"an X11 session", "сеансу X11", LORVANE_XCB_PLUGIN,
+                               LORVANE_XCB_PLUGIN_PACKAGE};
+const PlatformPlugin WaylandPlugin{"the Wayland session", "сеансу Wayland", LORVANE_WAYLAND_PLUGIN,
                                    LORVANE_WAYLAND_PLUGIN_PACKAGE};
 
 // Why Qt found no plugin for the session: the package's file is gone (the package is not
@@ -68,16 +90,25 @@ const PlatformPlugin WaylandPlugin{"the Wayland session", LORVANE_WAYLAND_PLUGIN
 std::string NotFound(const PlatformPlugin& plugin) {
     const std::string file = plugin.file;
     const std::string package = plugin.package;
+    const std::string session = plugin.session;
+    const std::string russian = plugin.sessionInRussian;
     if (access(plugin.file, F_OK) != 0) {
-        return package.empty() ? std::string(plugin.session) + " needs Qt's platform plugin " +
-                                     file + ", which is not installed"
-                               : std::string(plugin.session) + " needs the package " + package +
-                                     ", which is not installed";
+        return package.empty()
+                   ? Said(session + " needs Qt's platform plugin " + file +
+                              ", which is not installed",
+                          russian + " нужен платформенный модуль Qt " + file +
+                              ", а он не установлен")
+                   : Said(session + " needs the package " + package + ", which is not installed",
+                          russian + " нужен пакет " + package + ", а он не установлен");
     }
-    return std::string(plugin.session) + " needs Qt's platform plugin " + file +
-           (package.empty() ? "" : " (package " + package + ")") +
-           ", which is installed, but Qt looked for its plugins elsewhere (QT_PLUGIN_PATH or a "
-           "qt.conf)";
+    return Said(session + " needs Qt's platform plugin " + file +
+                    (package.empty() ? "" : " (package " + package + ")") +
+                    ", which is installed, but Qt looked for its plugins elsewhere "
+                    "(QT_PLUGIN_PATH or a qt.conf)",
+                russian + " нужен платформенный модуль Qt " + file +
+                    (package.empty() ? "" : " (пакет " + package + ")") +
+                    "; он установлен, но Qt искал свои модули в другом месте (QT_PLUGIN_PATH "
+                    "или qt.conf)");
 }
 
 // What each plugin's failure means for the user: a package to install, or a display that would
@@ -88,26 +119,34 @@ std::string WhyNoWindow() {
         std::string part;
         if (plugin.name.rfind("wayland", 0) == 0) {
             const std::string package = WaylandPlugin.package;
+            const std::string compositor = Environment("WAYLAND_DISPLAY", "wayland-0");
+            const std::string reason = WaylandRefusal.empty() ? "" : " (" + WaylandRefusal + ")";
             part = !plugin.installed
                        ? NotFound(WaylandPlugin)
-                       : (package.empty() ? std::string("Qt's Wayland plugin") : package) +
-                             " is installed, but the Wayland compositor \"" +
-                             Environment("WAYLAND_DISPLAY", "wayland-0") +
-                             "\" did not take the connection" +
-                             (WaylandRefusal.empty() ? "" : " (" + WaylandRefusal + ")");
+                       : Said((package.empty() ? std::string("Qt's Wayland plugin") : package) +
+                                  " is installed, but the Wayland compositor \"" + compositor +
+                                  "\" did not take the connection" + reason,
+                              (package.empty() ? std::string("Модуль Wayland для Qt") : package) +
+                                  " установлен, но композитор Wayland «" + compositor +
+                                  "» не принял соединение" + reason);
         } else if (plugin.name == "xcb") {
             const std::string display = Environment("DISPLAY", "");
             part = !plugin.installed ? NotFound(X11Plugin)
-                   : display.empty() ? "DISPLAY is not set for X11"
-                                     : "no X server answers at DISPLAY \"" + display + "\"";
+                   : display.empty()
+                       ? Said("DISPLAY is not set for X11", "для X11 не задан DISPLAY")
+                       : Said("no X server answers at DISPLAY \"" + display + "\"",
+                              "по DISPLAY «" + display + "» не отвечает X-сервер");
         } else {
-            part = "the Qt platform plugin \"" + plugin.name + "\" " +
-                   (plugin.installed ? "could not start" : "is not installed");
+            part = Said("the Qt platform plugin \"" + plugin.name + "\" " +
+                            (plugin.installed ? "could not start" : "is not installed"),
+                        "платформенный модуль Qt «" + plugin.name + "» " +
+                            (plugin.installed ? "не запустился" : "не установлен"));
         }
         why += (why.empty() ? "" : "; ") + part;
     }
     if (why.empty()) {
-        return "no Qt platform plugin could start here";
+        return Said("no Qt platform plugin could start here",
+                    "здесь не запустился ни один платформенный модуль Qt");
     }
     return why;
 }
@@ -131,9 +170,83 @@ void NoPlatformPlugin(QtMsgType type, const QMessageLogContext& context, const Q
         WaylandRefusal = *reason;
     }
     if (type == QtFatalMsg) {
-        std::fprintf(stderr, "lorvane: no window can be opened: %s.\n", WhyNoWindow().c_str());
+        const std::string line =
+            Said("lorvane: no window can be opened: ", "lorvane: окно открыть нельзя: ") +
+            WhyNoWindow() + ".";
+        std::fprintf(stderr, "%s\n", line.c_str());
         std::_Exit(1);
     }
+}
+
+// Why the compositor that WAYLAND_DISPLAY names took the connection but cannot be used, or
+// nothing: it closed the connection before answering a first round trip. One that takes no
+// connection at all is left to Qt, whose plugin then fails and lets Qt go on to the next platform
+// and say what each one lacked.
+std::optional<std::string> WaylandUnusable() {
+    wl_display* display = wl_display_connect(nullptr);
+    if (display == nullptr) {
+        return std::nullopt;
+    }
+    const int done = wl_display_roundtrip(display);
+    const int error = done < 0 ? wl_display_get_error(display) : 0;
+    wl_display_disconnect(display);
+    if (done < 0) {
+        return std::string(std::strerror(error != 0 ? error : EPIPE));
+    }
+    return std::nullopt;
+}
+
+// Qt's Wayland plugin ends the process, with code 1 and a line of its own, when the compositor
+// closes the connection at the plugin's first round trip: Qt never gets to X11, though a working X
+// server is named, nor to a line that says what happened. So where Qt would try Wayland first
+// (asked for first, or asked for nothing outside an X11 session) one round trip of the program's
+// own comes before Qt's. A compositor that fails it leaves X11 where DISPLAY is set and X11 was
+// not ruled out, said in one line; else the start ends with the program's own line.
+void LeaveUnusableWayland() {
+    const char* asked = std::getenv("QT_QPA_PLATFORM");
+    const std::string platforms = asked != nullptr ? asked : "";
+    const std::string compositor = Environment("WAYLAND_DISPLAY", "");
+    const bool waylandFirst = platforms.empty() ? Environment("XDG_SESSION_TYPE", "") != "x11"
+                                                : platforms.rfind("wayland", 0) == 0;
+    if (!waylandFirst || compositor.empty() || access(WaylandPlugin.file, F_OK) != 0) {
+        return; // Qt itself goes on to the next platform, or says what plugin is missing
+    }
+    const auto why = WaylandUnusable();
+    if (!why) {
+        return;
+    }
+    // The platforms after Wayland, as they were asked for, or X11 where none were.
+    std::string rest;
+    std::size_t from = 0;
+    while (!platforms.empty() && from <= platforms.size()) {
+        const std::size_t end = std::min(platforms.find(';', from), platforms.size());
+        const std::string entry = platforms.substr(from, end - from);
+        if (!entry.empty() && entry.rfind("wayland", 0) != 0) {
+            rest += (rest.empty() ? "" : ";") + entry;
+        }
+        from = end + 1;
+    }
+    const std::string display = Environment("DISPLAY", "");
+    if (platforms.empty() || rest.rfind("xcb", 0) == 0) {
+        if (!display.empty()) {
+            setenv("QT_QPA_PLATFORM", platforms.empty() ? "xcb" : rest.c_str(), 1);
+            const std::string line =
+                Said("lorvane: the Wayland compositor \"" + compositor + "\" cannot be used (" +
+                         *why + "); the window opens on X11 at DISPLAY \"" + display + "\".",
+                     "lorvane: композитор Wayland «" + compositor + "» недоступен (" + *why +
+                         "); окно откроется в X11 по DISPLAY «" + display + "».");
+            std::fprintf(stderr, "%s\n", line.c_str());
+            return;
+        }
+    }
+    WaylandRefusal = *why;
+    PluginsTried = {{"wayland", true}};
+    const std::string line =
+        Said("lorvane: no window can be opened: ", "lorvane: окно открыть нельзя: ") +
+        WhyNoWindow() + ".";
+    std::fprintf(stderr, "%s\n", line.c_str());
+    std::fflush(nullptr);
+    std::_Exit(1);
 }
 
 std::unique_ptr<QApplication> StartQt(int& argc, char** argv) {
@@ -141,6 +254,7 @@ std::unique_ptr<QApplication> StartQt(int& argc, char** argv) {
     // desktop-wide menu bar, Qt would also connect to the session bus while the first form is
     // created, which is slow and, where no bus runs, starts one.
     QCoreApplication::setAttribute(Qt::AA_DontUseNativeMenuBar);
+    LeaveUnusableWayland();
     QtOwnHandler = qInstallMessageHandler(NoPlatformPlugin);
     auto qt = std::make_unique<QApplication>(argc, argv);
     qInstallMessageHandler(QtOwnHandler);
@@ -227,8 +341,10 @@ std::optional<std::string> TApplication::MissingDisplay() {
         if (set("DISPLAY") || set("WAYLAND_DISPLAY")) {
             return std::nullopt;
         }
-        return "lorvane: no display to open its window on: neither DISPLAY nor WAYLAND_DISPLAY "
-               "is set; start it from a desktop session (or under Xvfb).";
+        return Said("lorvane: no display to open its window on: neither DISPLAY nor "
+                    "WAYLAND_DISPLAY is set; start it from a desktop session (or under Xvfb).",
+                    "lorvane: негде открыть окно: не заданы ни DISPLAY, ни WAYLAND_DISPLAY; "
+                    "запустите программу из сеанса рабочего стола (или под Xvfb).");
     }
     // Qt tries the platforms of a list ("wayland;xcb") in turn, each name perhaps followed by
     // options after a colon; one that can reach its display is enough.
@@ -254,9 +370,13 @@ std::optional<std::string> TApplication::MissingDisplay() {
         from = end + 1;
     }
     if (wantsWayland) {
-        return "lorvane: no display to open its window on: WAYLAND_DISPLAY is not set; start it "
-               "from a desktop session.";
+        return Said("lorvane: no display to open its window on: WAYLAND_DISPLAY is not set; "
+                    "start it from a desktop session.",
+                    "lorvane: негде открыть окно: не задан WAYLAND_DISPLAY; запустите программу "
+                    "из сеанса рабочего стола.");
     }
-    return "lorvane: no display to open its window on: DISPLAY is not set; start it from a "
-           "desktop session (or under Xvfb).";
+    return Said("lorvane: no display to open its window on: DISPLAY is not set; start it from a "
+                "desktop session (or under Xvfb).",
+                "lorvane: негде открыть окно: не задан DISPLAY; запустите программу из сеанса "
+                "рабочего стола (или под Xvfb).");
 }

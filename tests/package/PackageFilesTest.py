@@ -250,6 +250,99 @@ def copyright_file(source, build):
               f".reuse/dep5 names {pattern}, which matches no file")
 
 
+def listed(deps, *sections):
+    done = run([deps, "--list", *sections])
+    check(done.returncode == 0, f"deps.sh --list {' '.join(sections)} failed:\n" + done.stdout.decode())
+    return done.stdout.decode().split()
+
+
+def control_names(field):
+    """The package names of one field of debian/control's paragraphs, without substitutions,
+    architecture qualifiers and build profiles."""
+    names = []
+    for item in field.replace("\n", " ").split(","):
+        item = item.strip()
+        if item and not item.startswith("${"):
+            names.append((item.split()[0].split(":")[0], "<!nocheck>" in item))
+    return names
+
+
+def control_field(text, name):
+    match = re.search(rf"^{name}:((?:\n[ #].*)+)", text, re.M)
+    check(match, f"debian/control has no {name}")
+    return "\n".join(line for line in match.group(1).split("\n") if not line.startswith("#"))
+
+
+# Tools that only the tests, the benchmarks and the package's build use: none belongs to a user's
+# run of the program.
+TEST_TOOLS = ("libgtest-dev", "xvfb", "weston", "wine", "wine64", "wine32:i386",
+              "gcc-mingw-w64-x86-64", "gcc-mingw-w64-i686", "nasm", "lintian", "debhelper",
+              "stress-ng", "valgrind", "clang", "strace", "libbenchmark-dev", "reuse")
+
+
+def dependencies(source, build):
+    """Each package of scripts/packages.txt is in exactly one of its sections; the run command
+    installs only what the build and the program need, which holds what debian/control says they
+    need; and deps.sh refuses a list whose sections are not clean rather than install a set that
+    nobody chose."""
+    deps = os.path.join(source, "scripts", "deps.sh")
+    text = read(os.path.join(source, "scripts", "packages.txt")).decode()
+    sections = {}
+    current = None
+    for line in text.splitlines():
+        line = line.strip()
+        if not line or line.startswith("#"):
+            continue
+        if line.startswith("["):
+            current = line[1:-1]
+            check(current not in sections, f"packages.txt names [{current}] twice")
+            sections[current] = []
+        else:
+            check(current is not None, f"packages.txt: {line} is in no section")
+            sections[current].append(line)
+    check(sorted(sections) == ["build", "run", "test"], f"packages.txt has sections {sorted(sections)}")
+    every = [p for names in sections.values() for p in names]
+    twice = sorted({p for p in every if every.count(p) > 1})
+    check(not twice, f"packages.txt holds {twice} in more than one section")
+    for name, names in sections.items():
+        check(listed(deps, name) == names, f"deps.sh --list {name} is not the section [{name}]")
+    check(listed(deps) == every, "deps.sh --list without a section is not the whole list")
+
+    for script, expected in (("run.sh", ["build", "run"]), ("test.sh", ["build", "run", "test"])):
+        calls = re.findall(r'^"\$top/scripts/deps\.sh"(.*)$',
+                           read(os.path.join(source, "scripts", script)).decode(), re.M)
+        check([c.split() for c in calls] == [expected],
+              f"scripts/{script} installs the sections {calls}, not {expected}")
+    for_run = listed(deps, "build", "run")
+    check(not set(for_run) & set(TEST_TOOLS),
+          f"the run command installs the test tools {sorted(set(for_run) & set(TEST_TOOLS))}")
+
+    control = read(os.path.join(source, "debian", "control")).decode()
+    needed = [n for n, test in control_names(control_field(control, "Build-Depends"))
+              if not test and n != "debhelper-compat"]
+    needed += [n for n, _ in control_names(control_field(control, "Depends"))]
+    needed += [n for n, _ in control_names(control_field(control, "Recommends"))]
+    lacking = sorted(set(needed) - set(for_run))
+    check(not lacking, f"the run command does not install {lacking}, which debian/control needs")
+
+    bad_lists = (
+        ("a package in two sections", "[build]\ncmake\n[run]\ncmake\n", ()),
+        ("a package before any section", "cmake\n[build]\nninja-build\n", ()),
+        ("a section named twice", "[build]\ncmake\n[build]\nninja-build\n", ()),
+        ("a section that the list lacks", "[build]\ncmake\n", ("run",)),
+    )
+    with tempfile.TemporaryDirectory() as scratch:
+        copy = os.path.join(scratch, "deps.sh")
+        with open(copy, "wb") as f:
+            f.write(read(deps))
+        os.chmod(copy, 0o755)
+        for case, body, asked in bad_lists:
+            with open(os.path.join(scratch, "packages.txt"), "w") as f:
+                f.write(body)
+            done = run([copy, "--list", *asked])
+            check(done.returncode != 0, f"deps.sh takes {case}: {done.stdout.decode()!r}")
+
+
 TESTS = {
     "Icons": icons,
     "DesktopEntry": desktop_entry,
@@ -258,6 +351,7 @@ TESTS = {
     "Identity": identity,
     "Version": version,
     "CopyrightFile": copyright_file,
+    "Dependencies": dependencies,
 }
 
 if __name__ == "__main__":

@@ -305,6 +305,38 @@ def help_and_version(world):
     check(after == before, "asking the command wrote files:\n" + describe_difference(before, after))
 
 
+def no_display(world):
+    """A start that cannot open its window, with no display set or with one that no X server
+    answers at, ends with code 1 and the program's own line in the locale's language, as --help
+    speaks it, before the per-user program directory or anything else is made."""
+    installed = Installed(world, world.subject)
+    before = snapshot(world.root, skip=[world.own])
+    cases = (
+        ({}, "neither DISPLAY nor WAYLAND_DISPLAY is set", "не заданы ни DISPLAY, ни WAYLAND_DISPLAY"),
+        # A display number that no server of the tests takes.
+        ({"DISPLAY": ":9973", "QT_QPA_PLATFORM": "xcb"}, 'no X server answers at DISPLAY ":9973"',
+         "по DISPLAY «:9973» не отвечает X-сервер"),
+    )
+    for extra, english, russian in cases:
+        for locale, says, unsaid in (("C.UTF-8", english, russian), ("ru_RU.UTF-8", russian, english)):
+            env = {k: v for k, v in installed.env.items()
+                   if k not in ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM")}
+            env.update(extra, LC_ALL=locale)
+            done = subprocess.run(["dbus-run-session", "--", installed.command], env=env,
+                                  cwd=world.root, stdin=subprocess.DEVNULL,
+                                  stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=30)
+            log = done.stdout.decode()
+            ours = [line for line in log.splitlines() if line.startswith("lorvane:")]
+            check(done.returncode == 1 and len(ours) == 1 and says in ours[0]
+                  and unsaid not in ours[0],
+                  f"with {extra} under {locale} the start gave {done.returncode}:\n{log}")
+            check(not os.path.lexists(installed.user_dir),
+                  f"with {extra} under {locale} the per-user program directory was made")
+    after = snapshot(world.root, skip=[world.own])
+    check(after == before, "a start without a display wrote files:\n"
+          + describe_difference(before, after))
+
+
 def unusable_program_directory(world):
     """A program directory named in LORVANE_PROGRAM_DIR that is no directory is refused with a
     box, and nothing is written, neither there nor beside the executable."""
@@ -536,6 +568,7 @@ TESTS = {
     "InstalledPerUser": installed_per_user,
     "CopyOfEarlierVersion": copy_of_earlier_version,
     "HelpAndVersion": help_and_version,
+    "NoDisplay": no_display,
     "UnusableProgramDirectoryRefused": unusable_program_directory,
     "RefusedPerUserDirectory": refused_per_user_directory,
     "RefusalSaysWhy": refusal_says_why,

@@ -16,6 +16,7 @@ import shutil
 import socket
 import subprocess
 import sys
+import threading
 
 sys.dont_write_bytecode = True  # nothing of the run lands in the source tree
 
@@ -282,6 +283,72 @@ def display_choice(world):
     world.close_and_expect_exit(program, window)
 
 
+class ClosingCompositor:
+    """A Wayland socket whose every connection is accepted and closed at once, as a compositor
+    that fails at a client's first request leaves it: weston always answers, so only a stand-in
+    shows this."""
+
+    def __init__(self, path):
+        self.listener = socket.socket(socket.AF_UNIX)
+        self.listener.bind(path)
+        self.listener.listen(8)
+        self.thread = threading.Thread(target=self.serve, daemon=True)
+        self.thread.start()
+
+    def serve(self):
+        while True:
+            try:
+                connection, _ = self.listener.accept()
+            except OSError:
+                return
+            connection.close()
+
+    def close(self):
+        self.listener.shutdown(socket.SHUT_RDWR)
+        self.listener.close()
+        self.thread.join(STEP_TIMEOUT)
+
+
+def wayland_connection_closed(world):
+    """A compositor that takes the connection and closes it: with DISPLAY set the start goes on
+    with X11 and says so in one line; without it the program's own line says which compositor
+    failed, code 1, nothing written. A platform asked for alone is not replaced."""
+    directory = world.program_dir()
+    program_file = os.path.join(directory, "lorvane")
+    compositor = ClosingCompositor(os.path.join(world.runtime, "closing"))
+    try:
+        for platform in (None, "wayland;xcb"):
+            env = world.environment(WAYLAND_DISPLAY="closing")
+            env.pop("QT_QPA_PLATFORM")
+            if platform:
+                env["QT_QPA_PLATFORM"] = platform
+            program = world.start(program_file, env=env)
+            window = world.wait_for_main_window(program)
+            world.close_and_expect_exit(program, window)
+            ours = [line for line in program.log().splitlines() if line.startswith("lorvane:")]
+            check(len(ours) == 1 and '"closing"' in ours[0] and "X11" in ours[0]
+                  and world.display_name in ours[0],
+                  f"with {platform} no one line that the start goes on with X11:\n{program.log()}")
+        said = 'the Wayland compositor "closing" did not take the connection'
+        for unset, platform in (("DISPLAY", None), (None, "wayland")):
+            env = world.environment(WAYLAND_DISPLAY="closing")
+            env.pop("QT_QPA_PLATFORM")
+            if unset:
+                env.pop(unset)
+            if platform:
+                env["QT_QPA_PLATFORM"] = platform
+            before = snapshot(directory)
+            program = world.start(program_file, env=env)
+            code = program.wait(STEP_TIMEOUT)
+            ours = [line for line in program.log().splitlines() if line.startswith("lorvane:")]
+            check(code == 1 and len(ours) == 1 and said in ours[0],
+                  f"without {unset} and with {platform} the start ended with {code}, and no "
+                  f"word that {said}:\n{program.log()}")
+            check(snapshot(directory) == before, "the program wrote into its directory")
+    finally:
+        compositor.close()
+
+
 TESTS = {
     "DisplayChoice": display_choice,
     "WaylandHeadless": headless,
@@ -289,6 +356,7 @@ TESTS = {
     "NoWaylandPlugin": no_plugin("no Wayland plugin"),
     "WaylandCompositorRefuses": no_plugin("compositor refuses"),
     "UnknownPlatformPlugin": no_plugin("unknown plugin"),
+    "WaylandConnectionClosed": wayland_connection_closed,
     "NoX11Plugin": no_plugin("no X11 plugin"),
 }
 
