@@ -7,6 +7,9 @@ Three rules, over every C++ source and header of the program's folders:
 - a unit (X.h with X.cpp) includes headers of its own layer or of layers below it only:
   platform/system < platform/sound < platform/widgets < common < dialogs < mainmenu < app;
   and platform/system and common include no Qt, SDL or POSIX header of their own;
+- inside platform/system, a unit includes headers of its own folder or of the floors below it
+  only: the top folder < files < names < module < processes, services (the two on one floor
+  include nothing of each other's);
 - no circle of includes between units, inside a layer as well;
 - every header X.h has its source X.cpp beside it. A header that declares what other sources
   define hides a call circle: two sources that call each other through it include nothing of each
@@ -21,6 +24,8 @@ import sys
 
 LAYERS = ["platform/system", "platform/sound", "platform/widgets", "common", "dialogs",
           "mainmenu", "app"]
+# The floors of platform/system's folders, lowest first; the folders of one floor are siblings.
+FLOORS = {"platform/system": [[""], ["files"], ["names"], ["module"], ["processes", "services"]]}
 # Headers that a layer may not include directly, by the start of their name.
 FORBIDDEN = {
     "platform/system": ("Q", "SDL", "qt"),
@@ -32,12 +37,15 @@ INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]', re.M)
 def main() -> int:
     top = pathlib.Path(__file__).resolve().parent.parent
     units = {}  # unit name -> (layer index, [files])
+    folder_of = {}  # unit name -> its folder below the layer's, "" for the layer's own
     header_unit = {}  # header file name -> unit name
     for index, layer in enumerate(LAYERS):
         for path in sorted((top / layer).rglob("*")):
             if path.suffix not in (".cpp", ".h"):
                 continue
             unit = f"{layer}/{path.stem}"
+            folder = path.parent.relative_to(top / layer).as_posix()
+            folder_of[unit] = "" if folder == "." else folder
             units.setdefault(unit, (index, []))[1].append(path)
             if path.suffix == ".h":
                 header_unit[path.name] = unit
@@ -62,6 +70,10 @@ def main() -> int:
                     continue
                 if units[target][0] > index:
                     problems.append(f"{where}: {layer} may not include {LAYERS[units[target][0]]}")
+                elif units[target][0] == index and layer in FLOORS:
+                    problem = floor_problem(FLOORS[layer], folder_of[unit], folder_of[target])
+                    if problem:
+                        problems.append(f"{where}: {problem}")
                 edges[unit].add(target)
 
     for circle in circles(edges):
@@ -71,6 +83,17 @@ def main() -> int:
     if not problems:
         print(f"includes: {len(units)} units in {len(LAYERS)} layers, no circle")
     return 1 if problems else 0
+
+
+def floor_problem(floors, source, target):
+    """Why a unit in folder source may not include one in folder target, or None."""
+    floor = {folder: level for level, folders in enumerate(floors) for folder in folders}
+    for folder in (source, target):
+        if folder not in floor:
+            return f"the folder '{folder}' is on no floor of the layer (see FLOORS)"
+    if source == target or floor[target] < floor[source]:
+        return None
+    return (f"'{source or '.'}' may not include '{target}': on its own floor or above")
 
 
 def circles(edges):

@@ -5,7 +5,7 @@
 
     scripts/mutate.py --all --sample 2 --seed 1
     scripts/mutate.py --files common/TextRoutines.cpp --tests TextRoutinesTest
-    scripts/mutate.py --files platform/system/Profile.cpp --tests 'Profile|Settings' --sample 20
+    scripts/mutate.py --files platform/system/services/Profile.cpp --tests 'Profile|Settings' --sample 20
 
 Each change (a flipped comparison, a dropped statement, an early return, ...) is applied alone to
 a copy of the source tree in build/mutate/src, built there incrementally with ninja in
