@@ -161,7 +161,15 @@ std::string TemporaryPrefix(const std::string& base) {
 // The directory is listed only by a write that changes the file: a start that writes nothing
 // costs nothing however many entries the directory holds.
 void RemoveStaleTemporaryFiles(int dirFd, const std::string& base) {
-    const std::string prefix = TemporaryPrefix(base);
+    const std::string ownBase = TemporaryPrefix(base).substr(1);
+    RemoveStaleTemporaryFiles(dirFd, [&](std::string_view candidate) {
+        return candidate.size() + 1 == ownBase.size() &&
+               ownBase.compare(0, candidate.size(), candidate) == 0;
+    });
+}
+
+void RemoveStaleTemporaryFiles(int dirFd, const std::function<bool(std::string_view)>& ours) {
+    constexpr std::size_t Random = 6;
     const int listFd = openat(dirFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (listFd < 0) {
         return;
@@ -174,7 +182,9 @@ void RemoveStaleTemporaryFiles(int dirFd, const std::string& base) {
     const time_t now = time(nullptr);
     while (const dirent* entry = readdir(listing)) {
         const std::string_view name = entry->d_name;
-        if (name.size() != prefix.size() + 6 || name.substr(0, prefix.size()) != prefix) {
+        if (name.size() <= Random + 2 || name.front() != '.' ||
+            name[name.size() - Random - 1] != '.' ||
+            !ours(name.substr(1, name.size() - Random - 2))) {
             continue;
         }
         const UniqueFd fd(openat(listFd, entry->d_name,

@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -58,3 +59,5 @@ void SetBeforeExchangeForTesting(void (*hook)(int dirFd, const char* name));
 // write left: only the running user's regular files, older than a minute, that no live writer
 // holds locked or open. Used by every writer of temporaries beside the files they replace.
 void RemoveStaleTemporaryFiles(int dirFd, const std::string& base);
+// The same, in one listing, for every base that ours says is one of the caller's files.
+void RemoveStaleTemporaryFiles(int dirFd, const std::function<bool(std::string_view base)>& ours);

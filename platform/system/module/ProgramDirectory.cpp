@@ -307,34 +307,10 @@ PlatformError CopyFailure(int dirFd, const std::string& name, const std::string&
         PathOf(dirFd) + "/" + name);
 }
 
-// A start killed while it copied leaves its temporary, ".NAME.XXXXXX", beside the file: the
-// names of those in the directory, found in one listing, go to the removal of stale temporaries.
+// A start killed while it copied leaves its temporary, ".NAME.XXXXXX", beside the file.
 void RemoveStaleCopies(int dirFd) {
-    const int listFd = openat(dirFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (listFd < 0) {
-        return;
-    }
-    DIR* listing = fdopendir(listFd);
-    if (listing == nullptr) {
-        close(listFd);
-        return;
-    }
-    std::set<std::string> bases;
-    while (const dirent* entry = readdir(listing)) {
-        const std::string_view name = entry->d_name;
-        constexpr std::size_t Random = 6;
-        if (name.size() > Random + 2 && name.front() == '.' &&
-            name[name.size() - Random - 1] == '.') {
-            const std::string base(name.substr(1, name.size() - Random - 2));
-            if (ShippedName(base) || base == ManifestName) {
-                bases.insert(base);
-            }
-        }
-    }
-    closedir(listing);
-    for (const auto& base : bases) {
-        RemoveStaleTemporaryFiles(dirFd, base);
-    }
+    RemoveStaleTemporaryFiles(
+        dirFd, [](std::string_view base) { return ShippedName(base) || base == ManifestName; });
 }
 
 } // namespace
