@@ -424,21 +424,10 @@ def refusal_says_why(world):
     names the rule the directory breaks and what to do: a directory open to all, as on a Windows
     partition or a USB stick that ntfs-3g mounts with every mode 0777; one in a directory open to
     all; one of another user's. A directory that only the user's own group may write starts."""
-    from ScreenReaderTest import start_session_bus, tree, window_of
+    from ScreenReaderTest import accessibility_bus, tree, window_of
 
     installed = Installed(world, world.subject)
-    bus = start_session_bus(world)
-    os.environ["DBUS_SESSION_BUS_ADDRESS"] = bus
-    import gi
-
-    gi.require_version("Atspi", "2.0")
-    from gi.repository import Atspi, Gio, GLib
-
-    session = Gio.bus_get_sync(Gio.BusType.SESSION, None)
-    session.call_sync("org.a11y.Bus", "/org/a11y/bus", "org.freedesktop.DBus.Properties", "Set",
-                      GLib.Variant("(ssv)", ("org.a11y.Status", "IsEnabled",
-                                             GLib.Variant("b", True))),
-                      None, Gio.DBusCallFlags.NONE, 5000, None)
+    bus, Atspi = accessibility_bus(world)
     top = os.path.join(world.root, "places")
     os.mkdir(top)
     ntfs = os.path.join(top, "ntfs")

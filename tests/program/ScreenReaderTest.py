@@ -66,25 +66,29 @@ def window_of(application, title):
     return None
 
 
-def screen_reader(world):
-    """The main window and the About box read over at-spi; the About box's OK pressed there."""
+def accessibility_bus(world):
+    """A private session bus with accessibility switched on, as a screen reader switches it on
+    for its session (Qt asks for that at start-up and only then offers its tree), and libatspi
+    loaded on it: the bus's address and the Atspi module."""
     bus = start_session_bus(world)
     os.environ["DBUS_SESSION_BUS_ADDRESS"] = bus
     # Read only now: libatspi finds the accessibility bus through the session bus when loaded.
     import gi
 
     gi.require_version("Atspi", "2.0")
-    from gi.repository import Atspi
-
-    # What a screen reader does when it starts: it switches accessibility on for the session.
-    # Qt asks for that at start-up and only then offers its tree.
-    from gi.repository import Gio, GLib
+    from gi.repository import Atspi, Gio, GLib
 
     session = Gio.bus_get_sync(Gio.BusType.SESSION, None)
     session.call_sync("org.a11y.Bus", "/org/a11y/bus", "org.freedesktop.DBus.Properties", "Set",
                       GLib.Variant("(ssv)", ("org.a11y.Status", "IsEnabled",
                                              GLib.Variant("b", True))),
                       None, Gio.DBusCallFlags.NONE, 5000, None)
+    return bus, Atspi
+
+
+def screen_reader(world):
+    """The main window and the About box read over at-spi; the About box's OK pressed there."""
+    bus, Atspi = accessibility_bus(world)
 
     directory = world.program_dir()
     env = world.environment(DBUS_SESSION_BUS_ADDRESS=bus)
