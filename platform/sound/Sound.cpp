@@ -329,7 +329,7 @@ int sndPlaySound(const char* soundName, std::uint16_t /*flags*/) {
     // user swaps in after the test (a link to a device, whose open alone may act) is never opened.
     const auto host = DosToHostPath(soundName);
     const UniqueFd file(host ? OpenFileForReading(*host) : -1);
-    if (file.Get() >= 0 && ReadWholeFile(DescriptorPath(file.Get()), bytes, MaxCueFileBytes)) {
+    if (file.Get() >= 0 && ReadWholeFile(file.Get(), bytes, MaxCueFileBytes)) {
         sound = Decode(SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size())), out->Spec);
     }
     const std::vector<Uint8>* samples = sound ? &*sound : nullptr;

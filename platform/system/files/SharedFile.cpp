@@ -58,7 +58,7 @@ bool LeaseIntact(int fd) {
     return fcntl(fd, F_GETLEASE) == F_RDLCK;
 }
 
-// One read of the whole file through fd, from its start, at most maxBytes.
+// One read of the whole file through fd, from its start: size bytes, and one more to see its end.
 bool ReadThrough(int fd, std::size_t size, std::string& bytes) {
     // One byte more than the size lets the read see the end of a file that did not grow.
     bytes.resize(size + 1);

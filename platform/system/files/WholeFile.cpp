@@ -28,11 +28,12 @@ int OpenRegularFile(const std::string& hostPath) {
 
 bool ReadWholeFile(const std::string& hostPath, std::string& bytes, std::size_t maxBytes) {
     bytes.clear();
-    const int fd = OpenRegularFile(hostPath);
-    if (fd < 0) {
-        return false;
-    }
-    const UniqueFd closer(fd);
+    const UniqueFd fd(OpenRegularFile(hostPath));
+    return fd.Get() >= 0 && ReadWholeFile(fd.Get(), bytes, maxBytes);
+}
+
+bool ReadWholeFile(int fd, std::string& bytes, std::size_t maxBytes) {
+    bytes.clear();
     struct stat st {};
     if (fstat(fd, &st) != 0) {
         return false;

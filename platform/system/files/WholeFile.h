@@ -20,3 +20,5 @@ int OpenRegularFile(const std::string& hostPath);
 // (errno tells why: EFBIG for a file too large).
 bool ReadWholeFile(const std::string& hostPath, std::string& bytes,
                    std::size_t maxBytes = MaxWholeFileBytes);
+// The same through a descriptor open for reading, from its current offset.
+bool ReadWholeFile(int fd, std::string& bytes, std::size_t maxBytes = MaxWholeFileBytes);

@@ -50,7 +50,7 @@ std::string LoadLineListFile(const ShortString& dosName) {
     // A file over the limit is refused, also one that grew past it while it was read, rather than
     // cut.
     std::string bytes;
-    if (!ReadWholeFile(DescriptorPath(file.Get()), bytes, MaxTextFileSize)) {
+    if (!ReadWholeFile(file.Get(), bytes, MaxTextFileSize)) {
         if (errno == EFBIG) {
             throw PlatformError(std::string(TooLarge));
         }
