@@ -4,7 +4,7 @@
 
 #include <QString>
 
-#include "Application.h"
+#include "FormReference.h"
 #include "Forms.h"
 #include "ui_About.h"
 

@@ -2,7 +2,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "Application.h"
+#include "FormReference.h"
 #include "Forms.h"
 #include "ui_Setini.h"
 

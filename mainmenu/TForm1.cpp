@@ -144,12 +144,12 @@ void TForm1::FormCloseQuery(QObject* /*Sender*/, bool& CanClose) {
 
 void TForm1::N3Click(QObject* /*Sender*/) {
     PlaySoundFile(InExeDir(AboutSound));
-    AboutBox->ShowModal();
+    AboutBox.Made()->ShowModal();
 }
 
 void TForm1::INI1Click(QObject* /*Sender*/) {
     PlaySoundFile(InExeDir(EditorSound));
-    EditIniFile(DlgSetINI);
+    EditIniFile(DlgSetINI.Made());
 }
 
 void TForm1::Timer1Timer(QObject* /*Sender*/) {

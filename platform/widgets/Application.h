@@ -10,37 +10,10 @@
 #include <vector>
 
 #include "ErrorGuard.h"
+#include "FormReference.h"
 #include "ShortString.h"
 
 class QApplication;
-class TApplication;
-
-// A form that the application makes at its first use instead of at its start: a dialog that no
-// command has opened yet costs neither its fonts nor its memory before the main window shows.
-// Used as the form's pointer; assigning a form (or nothing) sets it directly.
-template <typename Form> class FormReference {
-public:
-    FormReference& operator=(Form* form) {
-        form_ = form;
-        make_ = nullptr;
-        return *this;
-    }
-    Form* operator->() { return Get(); }
-    operator Form*() { return Get(); }
-    Form* Get() {
-        if (form_ == nullptr && make_) {
-            const auto make = std::move(make_);
-            make_ = nullptr;
-            make();
-        }
-        return form_;
-    }
-
-private:
-    friend class TApplication;
-    Form* form_ = nullptr;
-    std::function<void()> make_;
-};
 
 // The component library's application object: it owns the windows it creates, the first of
 // them being the main window, runs the message loop and ends it when the main window closes.
@@ -66,13 +39,14 @@ public:
         }
     }
 
-    // The form is made, hidden, when the reference is first used, and adopted as above.
+    // The form is made, hidden, at the reference's first use, and adopted as above.
     template <typename Form> void CreateForm(FormReference<Form>& reference) {
-        reference.make_ = [this, &reference] {
+        reference.MakeWith([this] {
             auto form = std::make_unique<Form>();
-            reference.form_ = form.get();
+            Form* made = form.get();
             Adopt(std::move(form));
-        };
+            return made;
+        });
         // A reference outlives the application object; it must not make a form for it then.
         forget_.push_back([&reference] { reference = nullptr; });
     }

@@ -351,10 +351,11 @@ private slots:
         const qsizetype before = QApplication::topLevelWidgets().size();
         Application->CreateForm(reference);
         QCOMPARE(QApplication::topLevelWidgets().size(), before);
-        TAboutBox* made = reference;
+        QCOMPARE(reference.IfMade(), nullptr);
+        TAboutBox* made = reference.Made();
         QVERIFY(made != nullptr);
         QCOMPARE(QApplication::topLevelWidgets().size(), before + 1);
-        QCOMPARE(reference.Get(), made);
+        QCOMPARE(reference.Made(), made);
         QCOMPARE(QApplication::topLevelWidgets().size(), before + 1);
     }
 

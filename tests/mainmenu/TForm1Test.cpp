@@ -291,7 +291,7 @@ private slots:
     void questionMark_opensTheAboutBoxAtTheFirstClick() {
         QVERIFY(CreateForm());
         ShowForm();
-        const ModalScript about({When(AboutBox, [] { AboutBox->done(1); })});
+        const ModalScript about({When(aboutBox_.get(), [this] { aboutBox_->done(1); })});
         QMenuBar* bar = Form().MainMenu1;
         QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(Form().N3).center());
         QTRY_VERIFY(about.Done());
@@ -615,7 +615,7 @@ private slots:
             QTest::mousePress(Form().Image1, Qt::RightButton, {}, QPoint(10, 10));
             QVERIFY(seen_.Shown);
         } else {
-            const ModalScript about({When(AboutBox, [] { AboutBox->done(1); })});
+            const ModalScript about({When(aboutBox_.get(), [this] { aboutBox_->done(1); })});
             Form().N3->trigger();
             QVERIFY(about.Done());
         }
