@@ -20,7 +20,9 @@ namespace {
 
 constexpr int PollMs = 10;
 
-SeenBox Read(QWidget* modal) {
+} // namespace
+
+SeenBox ReadModal(QWidget* modal) {
     SeenBox seen;
     seen.Shown = true;
     seen.Caption = modal->windowTitle();
@@ -35,6 +37,8 @@ SeenBox Read(QWidget* modal) {
     }
     return seen;
 }
+
+namespace {
 
 void CloseEveryModalDialog() {
     while (auto* modal = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
@@ -68,7 +72,7 @@ struct ModalScript::State {
         if (modal != state->Last) {
             state->Last = modal;
             if (modal != nullptr) {
-                state->Seen.push_back(Read(modal));
+                state->Seen.push_back(ReadModal(modal));
             }
         }
         if (state->Next < state->Steps.size()) {
@@ -170,7 +174,7 @@ ModalScript::Step CloseBox(SeenBox& seen) {
         if (box == nullptr) {
             return false;
         }
-        seen = Read(box);
+        seen = ReadModal(box);
         QAbstractButton* target = box->defaultButton();
         if (target == nullptr && !box->buttons().isEmpty()) {
             target = box->buttons().front();

@@ -20,6 +20,9 @@ struct SeenBox {
     bool Shown = false;
 };
 
+// What the modal window shows now.
+SeenBox ReadModal(QWidget* modal);
+
 // A modal window runs a loop of its own, so a test arms the script before the call that opens
 // one. While it lives, the script looks at the active modal widget every 10 ms on the GUI thread:
 // - every modal window that becomes the visible active modal widget is seen once: recorded in
