@@ -1,10 +1,10 @@
 # SPDX-FileCopyrightText: 2026 Lorvane developers
 # SPDX-License-Identifier: MIT
 """What the README and the notes in docs/ claim about the tree, checked against the tree: the
-mutation example's count of changes, the folder tables, the files and the presets they name, and
-the floors of platform/system.
+mutation example's count of changes, the folder tables, the files, presets and tests they name,
+and the floors of platform/system.
 
-Usage: /usr/bin/python3 ClaimsTest.py <source directory> <test name>
+Usage: /usr/bin/python3 ClaimsTest.py <source directory> <test name> [build directory]
 """
 
 import importlib.util
@@ -96,7 +96,8 @@ def system_units(source):
     for folder, names in units.items():
         where = f"platform/system/{folder}" if folder else "platform/system (the top)"
         if folder not in named:
-            problems.append(f"docs/architecture.md's row of platform/system has no part for {where}")
+            problems.append(f"docs/architecture.md's row of platform/system has no part for "
+                            f"{where}")
             continue
         mentioned = set(re.findall(r"`(\w+)`", named[folder]))
         problems += [f"docs/architecture.md does not name {unit} in the part for {where}"
@@ -178,14 +179,32 @@ def include_floors(source):
     return problems
 
 
+def test_names(source, build):
+    """Every test the documents name by its ctest name (program.FirstStart, TForm1Test.x, a
+    pattern such as program.Ntfs*) is one of the build's tests."""
+    listing = subprocess.run(["ctest", "-N", "--test-dir", build], capture_output=True, text=True,
+                             check=True).stdout
+    defined = re.findall(r"^\s*Test\s+#\d+: (\S+)", listing, re.M)
+    if not defined:
+        return [f"ctest -N lists no test in {build}"]
+    problems = []
+    for document in DOCUMENTS:
+        for name in re.findall(r"`((?:program|package|docs|[A-Z]\w*Test)\.[\w*]+)`",
+                               read(source, document)):
+            pattern = re.compile(re.escape(name).replace(r"\*", ".*"))
+            if not any(pattern.fullmatch(test) for test in defined):
+                problems.append(f"{document} names the test {name}, which the build has not")
+    return problems
+
+
 TESTS = {"MutationCount": mutation_count, "FolderTable": folder_table,
          "SystemUnits": system_units, "NamedPaths": named_paths, "Presets": presets,
-         "IncludeFloors": include_floors}
+         "IncludeFloors": include_floors, "TestNames": test_names}
 
 
 def main(argv):
     source, name = argv[1], argv[2]
-    problems = TESTS[name](source)
+    problems = TESTS[name](source, *argv[3:])
     for problem in problems:
         print(problem, file=sys.stderr)
     return 1 if problems else 0
