@@ -5,7 +5,8 @@
 # tests built with AddressSanitizer and UndefinedBehaviorSanitizer (preset "sanitize"), a bounded
 # run of every fuzz target (fuzz/run.sh), the Debian package built as Debian builds it, with
 # Debian's flags and the whole suite under dh_auto_test, and checked by lintian
-# (scripts/package.sh), and the licence check (reuse lint).
+# (scripts/package.sh), and the licence check (reuse lint); clang-tidy's checks of .clang-tidy
+# over the program's sources (scripts/check-tidy.sh) come after the default build's tests.
 #   LORVANE_QUICK=1          only the default build's tests, without the Wine test, for a
 #                            developer's quick round
 #   LORVANE_FUZZ_SECONDS=N   seconds per fuzz target (default 60)
@@ -107,6 +108,8 @@ else
     step "default tests" tests default
 fi
 if [ "${LORVANE_QUICK:-0}" != 1 ]; then
+    # clang-tidy reads the default build's compile commands and its generated form headers.
+    step "clang-tidy" "$top/scripts/check-tidy.sh" "$top/build/default"
     step "sanitize build" "$top/scripts/build.sh" sanitize
     step "sanitize tests" tests sanitize
     step "fuzz" fuzz

@@ -31,8 +31,8 @@ constexpr Uint16 BufferSamples = 512;
 // sound, far beyond any cue, and keeps a planted file of gigabytes from being read at all; the
 // converted samples get 256 MiB (25 minutes at the device's rate), so that a low-rate file cannot
 // turn into gigabytes either. A larger one counts as a file that cannot be decoded.
-constexpr std::size_t MaxCueFileBytes = 64 * 1024 * 1024;
-constexpr std::uint64_t MaxCueSampleBytes = 256 * 1024 * 1024;
+constexpr std::size_t MaxCueFileBytes = std::size_t{64} * 1024 * 1024;
+constexpr std::uint64_t MaxCueSampleBytes = std::uint64_t{256} * 1024 * 1024;
 static_assert(MaxCueSampleBytes <= static_cast<std::uint64_t>(std::numeric_limits<int>::max()),
               "SDL's converter counts its buffer in an int");
 

@@ -21,5 +21,5 @@ PlatformError NamedError(std::string cp1251Message, const std::string& hostName)
     if (const auto spelled = Utf8ToCp1251(hostName)) {
         return PlatformError(std::move(cp1251Message) + *spelled);
     }
-    return PlatformError(std::move(cp1251Message), hostName);
+    return PlatformError(cp1251Message, hostName);
 }

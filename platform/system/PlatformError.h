@@ -9,12 +9,11 @@
 // library's exceptions carried it; the error box around handlers shows it followed by ".".
 class PlatformError : public std::runtime_error {
 public:
-    explicit PlatformError(std::string cp1251Message)
-        : std::runtime_error(std::move(cp1251Message)) {}
+    explicit PlatformError(const std::string& cp1251Message) : std::runtime_error(cp1251Message) {}
     // A message that ends in a host name which Windows-1251 cannot spell: the name is kept as the
     // host spells it (UTF-8) and shown after the message.
-    PlatformError(std::string cp1251Message, std::string utf8Name)
-        : std::runtime_error(std::move(cp1251Message)), name_(std::move(utf8Name)) {}
+    PlatformError(const std::string& cp1251Message, std::string utf8Name)
+        : std::runtime_error(cp1251Message), name_(std::move(utf8Name)) {}
 
     const std::string& Utf8Name() const { return name_; }
     // The whole message as UTF-8, the name included.

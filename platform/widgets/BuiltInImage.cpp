@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr int HeaderWords = 5;
+constexpr qsizetype HeaderWords = 5;
 
 quint32 Word(const QByteArray& bytes, qsizetype at) {
     quint32 value = 0;

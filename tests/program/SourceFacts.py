@@ -52,10 +52,24 @@ MENU_ROWS = {title: {_caption(item): row
              for title, items in _menus().items()}
 
 
+_ROW = re.compile(r'LAUNCH_COMMAND\((\w+), (\w+), "([^"]+)", (\w+)\)')
+
+
 def _launch_commands():
-    """(menu title, item caption, program file) for each row of mainmenu/LaunchCommands.def."""
-    rows = re.findall(r'^LAUNCH_COMMAND\((\w+), (\w+), "([^"]+)", (\w+)\)$',
-                      _read("mainmenu/LaunchCommands.def"), re.M)
+    """(menu title, item caption, program file) for each row of mainmenu/LaunchCommands.def.
+    A line that is neither a row, a comment line nor blank is an error: the compiler would still
+    read it (a row with a comment after it, a row on two lines), and a command skipped here would
+    go missing from every test that reads the table."""
+    rows = []
+    for number, line in enumerate(_read("mainmenu/LaunchCommands.def").splitlines(), 1):
+        if not line.strip() or line.startswith("//"):
+            continue
+        row = _ROW.fullmatch(line)
+        if row is None:
+            raise RuntimeError(f"mainmenu/LaunchCommands.def:{number}: not a row as the tests read "
+                               f"it, LAUNCH_COMMAND(Item, Handler, \"File\", ShowState) alone on "
+                               f"its line: {line}")
+        rows.append(row.groups())
     if not rows:
         raise RuntimeError("mainmenu/LaunchCommands.def holds no launch command")
     menu_of = {item: title for title, items in _menus().items() for item in items}

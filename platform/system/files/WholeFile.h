@@ -9,7 +9,7 @@
 // at most 64 KB and the editor takes at most 32 KB, so no settings file of the suite's comes near
 // 16 MiB, which still reads and rewrites a file of long lines in a few milliseconds, and keeps a
 // planted file of gigabytes (a sparse one costs no disk) from taking the start's memory and time.
-constexpr std::size_t MaxWholeFileBytes = 16 * 1024 * 1024;
+constexpr std::size_t MaxWholeFileBytes = std::size_t{16} * 1024 * 1024;
 
 // Opens a regular file for reading: a descriptor, or -1 with errno set (EISDIR for a directory,
 // EINVAL for anything else that is no regular file). Non-blocking, so that a pipe put in the

@@ -234,7 +234,7 @@ void CheckSpellable(const std::string& directory) {
 }
 
 // The largest shipped file read: a day picture's own bound.
-constexpr off_t MaxShippedBytes = 256 * 1024 * 1024;
+constexpr off_t MaxShippedBytes = off_t{256} * 1024 * 1024;
 
 // A regular file in the directory behind dirFd, not followed if it is a link, read whole.
 std::optional<std::string> ReadEntry(int dirFd, const std::string& name,
@@ -388,7 +388,7 @@ std::optional<PlatformError> RefreshShippedFiles(int dirFd, const std::string& s
     for (const auto& [name, sum] : before) {
         struct stat st {};
         struct stat now {};
-        if (current.count(name) == 0) {
+        if (!current.contains(name)) {
             const auto have = ReadEntry(dirFd, name, &st);
             if (have && ShippedChecksum(*have) == sum &&
                 fstatat(dirFd, name.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0 &&

@@ -3,6 +3,7 @@
 #include "ChildReaper.h"
 
 #include <csignal>
+#include <cstddef>
 #include <cstdint>
 #include <fcntl.h>
 #include <mutex>
@@ -15,8 +16,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
-
-extern char** environ;
 
 namespace {
 
@@ -66,7 +65,7 @@ bool StartReaper(Reaper& reaper) {
     pthread_attr_t attr;
     pthread_attr_init(&attr);
     pthread_attr_setdetachstate(&attr, PTHREAD_CREATE_DETACHED);
-    pthread_attr_setstacksize(&attr, 64 * 1024);
+    pthread_attr_setstacksize(&attr, std::size_t{64} * 1024);
     sigset_t all;
     sigset_t previous;
     sigfillset(&all);
@@ -119,6 +118,7 @@ void CollectUnwatchedChildren() {
 int SpawnDetached(const std::vector<std::string>& arguments, int directoryFd,
                   const std::optional<std::vector<std::string>>& environment) {
     std::vector<char*> argv;
+    argv.reserve(arguments.size() + 1);
     for (const auto& a : arguments) {
         argv.push_back(const_cast<char*>(a.c_str()));
     }

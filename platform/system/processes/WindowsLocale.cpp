@@ -3,10 +3,10 @@
 #include "WindowsLocale.h"
 
 #include <algorithm>
+#include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <langinfo.h>
-#include <locale.h>
 #include <string>
 #include <vector>
 
