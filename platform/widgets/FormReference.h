@@ -9,11 +9,13 @@ class QWidget;
 // What every reference to a form does, whatever the form's class: it holds the maker until the
 // maker has made a form, so that a form whose making failed is made at its next use.
 class FormReferenceBase {
+public:
+    FormReferenceBase(const FormReferenceBase&) = delete;
+    FormReferenceBase& operator=(const FormReferenceBase&) = delete;
+
 protected:
     FormReferenceBase() = default;
     ~FormReferenceBase() = default;
-    FormReferenceBase(const FormReferenceBase&) = delete;
-    FormReferenceBase& operator=(const FormReferenceBase&) = delete;
 
     // The form, made first where none is held. What the maker throws passes to the caller, and
     // the maker stays for the next use. std::logic_error where there is neither form nor maker.

@@ -17,9 +17,6 @@ import sys
 sys.dont_write_bytecode = True
 
 DOCUMENTS = ["README.md", "docs/architecture.md", "bench/README.md"]
-# The program's code: its units are checked by the architecture notes' table (SystemUnits) and by
-# the folder tables, so a path into them is not looked up by name.
-CODE = ("app", "common", "dialogs", "mainmenu", "platform")
 
 
 def read(source, relative):
@@ -117,7 +114,7 @@ def named_paths(source):
         for quoted in re.findall(r"`([^`\n]+)`", read(source, document)):
             path = quoted.split()[0]
             first = path.split("/")[0]
-            if ("/" not in path or first not in tops or first in CODE
+            if ("/" not in path or first not in tops
                     or re.search(r"[<>{}*$]", path)):
                 continue
             if not os.path.exists(os.path.join(source, path)):
