@@ -27,10 +27,11 @@ import time
 
 sys.dont_write_bytecode = True  # nothing of the run lands in the source tree
 
-from Harness import (APPLICATION_TITLE, STEP_TIMEOUT, TestSkipped, check, describe_difference,
-                     run_tests, snapshot, wait_until)
-from ProgramTest import (DATA_DIRECTORIES, FRESH_SETTINGS, first_start, read, settings_editor,
-                         settings_kept, start_and_show)
+from EditorTest import settings_editor
+from Harness import (APPLICATION_TITLE, DATA_DIRECTORIES, FRESH_SETTINGS, STEP_TIMEOUT, TestSkipped,
+                     check, describe_difference, read, run_tests, snapshot, start_and_show,
+                     wait_until)
+from StartTest import first_start, settings_kept
 from SourceFacts import SETTINGS_FILE
 
 _CLONE_NEWNS = 0x00020000

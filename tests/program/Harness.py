@@ -570,6 +570,105 @@ def menu_rows(world, popup):
     return found
 
 
+# --- the program as the tests use it: its files, its menu, its boxes over at-spi ------------
+
+FRESH_SETTINGS = b"[DIR]\r\nFullNameMPlayer=MPlayer.exe\r\n"
+DATA_DIRECTORIES = ("MIDI", "PHOTO", "TEXT")
+
+# The menu bar from left to right, and the visible rows of the two menus that the tests open.
+BAR = {"Работа": 0, "Справочники": 1, "Настройка": 2, "?": 3}
+WORK_ROWS = {"Список  по исполнителям": 0, "Фильтрация": 1, "Выходные формы (принтер,экран)": 2}
+SETUP_ROWS = {"Список обработчиков": 0, "INI-файл": 1}
+
+# A program of the suite that writes the path it was started by and its count of arguments.
+SIBLING = """#!/bin/sh
+printf '%s\\n' "$0" "$#" > '{marker}'
+"""
+
+REMINDER_CAPTION = "lorvane"  # the executable's file name
+START_FAILURE_CAPTION = "Error"
+COPYRIGHT_CAPTION = "Information"
+
+
+def start_and_show(world, program_dir, faketime=None):
+    program = world.start(os.path.join(program_dir, "lorvane"), faketime=faketime,
+                          session_bus=True)
+    window = world.wait_for_main_window(program)
+    program.shown = time.monotonic()
+    return program, window
+
+
+def choose(world, window, top_item, row=None, rows=None):
+    """Picks a menu command with the mouse, as a user does."""
+    def bar_drawn():
+        items, _ = menu_bar_items(world, window)
+        return items if len(items) == len(BAR) else None
+
+    # The window is mapped before it is painted; the bar is read once its captions are drawn.
+    items = wait_until(bar_drawn, timeout=3)
+    check(items, f"the menu bar shows {menu_bar_items(world, window)[0]}, not {len(BAR)} items")
+    before = world.windows()
+    window.click(*items[BAR[top_item]])
+    if row is None:
+        return
+    popup = world.wait_for_new_window(before)
+
+    def drawn():
+        found = menu_rows(world, popup)
+        return found if len(found) == len(rows) else None
+
+    # The menu is mapped before it is painted; its rows are read once they are drawn.
+    found = wait_until(drawn, timeout=3)
+    check(found, f"the {top_item} menu shows rows {menu_rows(world, popup)}, "
+                 f"expected {len(rows)}")
+    world.screenshot("menu")
+    popup.click(*found[rows[row]])
+    world.wait_gone(popup)
+
+
+def read(path):
+    with open(path, "rb") as f:
+        return f.read()
+
+
+def start_session_bus(world):
+    """A private session bus, through which the accessibility bus starts when asked for."""
+    path = os.path.join(world.own, "session-bus")
+    world.start(["dbus-daemon", "--session", "--nofork", "--nopidfile",
+                 f"--address=unix:path={path}"])
+    check(wait_until(lambda: os.path.exists(path)), "the session bus did not start")
+    return f"unix:path={path}"
+
+
+def alert_labels(world, address, caption):
+    """The texts of the program's alert boxes with this caption, as a screen reader reads them,
+    each with the left, top, width and height of its label on the screen."""
+    os.environ.update(DBUS_SESSION_BUS_ADDRESS=address, DISPLAY=world.display_name)
+    import gi
+    gi.require_version("Atspi", "2.0")
+    from gi.repository import Atspi
+    Atspi.init()
+    desktop = Atspi.get_desktop(0)
+    found = []
+    for a in range(desktop.get_child_count()):
+        application = desktop.get_child_at_index(a)
+        for w in range(application.get_child_count() if application else 0):
+            box = application.get_child_at_index(w)
+            if box is None or box.get_role() != Atspi.Role.ALERT or box.get_name() != caption:
+                continue
+            for c in range(box.get_child_count()):
+                child = box.get_child_at_index(c)
+                if (child is not None and child.get_role() == Atspi.Role.LABEL
+                        and child.get_name()):
+                    e = child.get_extents(Atspi.CoordType.SCREEN)
+                    found.append((child.get_name(), (e.x, e.y, e.width, e.height)))
+    return found
+
+
+def alert_texts(world, address, caption):
+    return [text for text, _ in alert_labels(world, address, caption)]
+
+
 def dos_name(host):
     """The name Wine gives a host path: the host's root is drive Z:."""
     return "Z:" + host.replace("/", "\\")

@@ -19,10 +19,9 @@ import sys
 
 sys.dont_write_bytecode = True  # nothing of the run lands in the source tree
 
-from Harness import (APPLICATION_TITLE, TestFailure, TestSkipped, check, describe_difference,
-                     run_tests, snapshot, wait_until, write_bmp)
+from Harness import (APPLICATION_TITLE, WORK_ROWS, TestFailure, TestSkipped, check, choose,
+                     describe_difference, run_tests, snapshot, wait_until, write_bmp)
 from SourceFacts import SETTINGS_FILE
-from ProgramTest import WORK_ROWS, choose
 
 FRESH_SETTINGS = b"[DIR]\r\nFullNameMPlayer=MPlayer.exe\r\n"
 

@@ -14,8 +14,7 @@ import sys
 
 sys.dont_write_bytecode = True  # nothing of the run lands in the source tree
 
-from Harness import ABOUT_TITLE, APPLICATION_TITLE, check, run_tests, wait_until
-from ProgramTest import choose
+from Harness import ABOUT_TITLE, APPLICATION_TITLE, check, choose, run_tests, wait_until
 
 
 def start_session_bus(world):

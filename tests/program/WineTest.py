@@ -26,9 +26,8 @@ import time
 
 sys.dont_write_bytecode = True  # nothing of the run lands in the source tree
 
-from Harness import check, dos_name, end_wine, run_tests, wait_until, wine_environment
-from ProgramTest import (START_FAILURE_CAPTION, WORK_ROWS, alert_texts, choose,
-                         start_session_bus)
+from Harness import (START_FAILURE_CAPTION, WORK_ROWS, alert_texts, check, choose, dos_name,
+                     end_wine, run_tests, start_session_bus, wait_until, wine_environment)
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 SW_SHOWMAXIMIZED = 3

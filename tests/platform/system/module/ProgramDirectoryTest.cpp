@@ -121,6 +121,26 @@ TEST_F(PerUserTest, IsMadePrivateWithTheShippedFilesButNotTheExecutable) {
     EXPECT_EQ(ReadFile(user + "/.shipped"), "934236938-7 S01.BMP\n2080282079-5 hello.wav\n");
 }
 
+// An upgrade refreshes the shipped files that the user left as shipped, and no other: a file the
+// user changed, or removed, stays as the user left it, at this upgrade and at the next.
+TEST_F(PerUserTest, AnUpgradeKeepsWhatTheUserChanged) {
+    WriteFile(shipped + "/S02.BMP", "second picture");
+    Make();
+    WriteFile(user + "/S02.BMP", "the user's own picture");
+    fs::remove(user + "/hello.wav");
+    for (const std::string version : {"2", "3"}) {
+        SCOPED_TRACE("version " + version);
+        for (const char* name : {"S01.BMP", "S02.BMP", "hello.wav"}) {
+            WriteFile(shipped + "/" + name, version + " " + name);
+        }
+        Make();
+        EXPECT_FALSE(failure.has_value());
+        EXPECT_EQ(ReadFile(user + "/S01.BMP"), version + " S01.BMP");
+        EXPECT_EQ(ReadFile(user + "/S02.BMP"), "the user's own picture");
+        EXPECT_FALSE(fs::exists(user + "/hello.wav"));
+    }
+}
+
 // The refusals name the rule that the directory breaks, the directory that breaks it, and what
 // the user can do.
 std::string OpenToWrite(const std::string& writers, const std::string& mode,

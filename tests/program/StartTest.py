@@ -1,0 +1,157 @@
+# SPDX-FileCopyrightText: 2026 Lorvane developers
+# SPDX-License-Identifier: MIT
+"""A start of the program and its settings file: what the first start lays out, what a start
+keeps of the file and how it treats one it may not write, the window's icon and its close.
+
+Usage: /usr/bin/python3 StartTest.py <lorvane binary> <screenshot directory> <test name>
+"""
+
+import os
+import stat
+import subprocess
+import sys
+
+sys.dont_write_bytecode = True  # nothing of the run lands in the source tree
+
+from Xlib import Xatom
+
+from Harness import (APPLICATION_TITLE, DATA_DIRECTORIES, FRESH_SETTINGS, check, read, run_tests,
+                     start_and_show)
+from SourceFacts import SETTINGS_FILE
+
+
+def first_start(world):
+    """A program directory with nothing but the program: settings file and data directories."""
+    directory = world.program_dir()
+    program, window = start_and_show(world, directory)
+    world.screenshot()
+    settings = os.path.join(directory, SETTINGS_FILE)
+    check(read(settings) == FRESH_SETTINGS, f"{SETTINGS_FILE} holds {read(settings)!r}")
+    for name in DATA_DIRECTORIES:
+        check(os.path.isdir(os.path.join(directory, name)), f"no {name} directory")
+    left = sorted(os.listdir(directory))
+    check(left == sorted(["lorvane", SETTINGS_FILE, *DATA_DIRECTORIES]),
+          f"the program directory holds {left}")
+    world.close_and_expect_exit(program, window)
+
+
+ICONS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "assets", "icons")
+
+
+def icon_pixels(path):
+    """A PNG's pixels as 32-bit ARGB values, as _NET_WM_ICON holds them."""
+    rgba = subprocess.run(["convert", path, "-depth", "8", "RGBA:-"], check=True,
+                          stdout=subprocess.PIPE).stdout
+    return [rgba[i + 3] << 24 | rgba[i] << 16 | rgba[i + 1] << 8 | rgba[i + 2]
+            for i in range(0, len(rgba), 4)]
+
+
+def same_pixel(a, b):
+    """The same ARGB pixel, but for Qt's keeping it with its colour premultiplied by its alpha,
+    which rounds the colour of a pixel that is nearly transparent."""
+    alpha = a >> 24
+    return alpha == b >> 24 and all(
+        abs(((a >> shift) & 255) * alpha - ((b >> shift) & 255) * alpha) <= 255
+        for shift in (0, 8, 16))
+
+
+def window_icon(world):
+    """The main window carries the icon at every size that the package installs, for a task
+    switcher or a scaled title bar to choose from: pixel for pixel the installed files, and at 32
+    pixels the program's own main icon."""
+    directory = world.program_dir()
+    program, window = start_and_show(world, directory)
+    prop = window.xwindow.get_full_property(world.dpy.intern_atom("_NET_WM_ICON"),
+                                            Xatom.CARDINAL)
+    check(prop is not None, "the main window has no _NET_WM_ICON")
+    values, images = list(prop.value), {}
+    while len(values) >= 2:
+        width, height = values[0], values[1]
+        images[(width, height)] = [v & 0xFFFFFFFF for v in values[2:2 + width * height]]
+        values = values[2 + width * height:]
+    sizes = sorted(int(n[len("lorvane-"):-len(".png")]) for n in os.listdir(ICONS)
+                   if n.endswith(".png"))
+    check(sorted(images) == [(n, n) for n in sizes],
+          f"the window's icon comes at {sorted(images)}, the package's at {sizes}")
+    for n in sizes:
+        # At 32 pixels the window keeps the program's own 16-colour main icon.
+        name = os.path.join("..", "MainIcon.ico") if n == 32 else f"lorvane-{n}.png"
+        shown, wanted = images[(n, n)], icon_pixels(os.path.join(ICONS, name))
+        check(len(shown) == len(wanted) and all(same_pixel(a, b) for a, b in zip(shown, wanted)),
+              f"the window's {n}-pixel icon is not {name}")
+    world.close_and_expect_exit(program, window)
+
+
+def settings_kept(world):
+    """Every other line of a settings file stays byte for byte; only the entry is cleaned."""
+    directory = world.program_dir()
+    before = ("; Настройки Лорвейна\r\n"
+              "[Paths]\r\n"
+              "Music=C:\\MUSIC\\\r\n"
+              "\r\n"
+              "[DIR]\r\n"
+              "; плеер\r\n"
+              "Other=1\r\n"
+              "FullNameMPlayer=  C:\\ПЛЕЕР\\play.exe  \r\n"
+              "Last=2\r\n"
+              "[Other]\r\n"
+              "FullNameMPlayer=ignored.exe\r\n").encode("cp1251")
+    expected = before.replace("=  C:\\ПЛЕЕР\\play.exe  \r\n".encode("cp1251"),
+                              "=C:\\ПЛЕЕР\\play.exe\r\n".encode("cp1251"))
+    settings = os.path.join(directory, SETTINGS_FILE)
+    with open(settings, "wb") as f:
+        f.write(before)
+    os.chmod(settings, 0o640)
+    # A file system without modes of its own (FAT, NTFS without a user mapping) shows one mode for
+    # every file: what it shows is what the new file must show.
+    given = stat.S_IMODE(os.stat(settings).st_mode)
+    program, window = start_and_show(world, directory)
+    world.screenshot()
+    after = read(settings)
+    check(after == expected, f"{SETTINGS_FILE} became\n{after!r}\nexpected\n{expected!r}")
+    mode = stat.S_IMODE(os.stat(settings).st_mode)
+    check(mode == given, f"the settings file's mode became {mode:o}, not {given:o}")
+    world.close_and_expect_exit(program, window)
+
+
+def polite_close(world):
+    """WM_DELETE_WINDOW, as a window manager's close button sends it, ends the program with 0."""
+    directory = world.program_dir()
+    program, window = start_and_show(world, directory)
+    world.screenshot()
+    world.close_and_expect_exit(program, window)
+    check(not window.viewable(), "the main window is still on screen")
+
+
+def read_only_settings(world):
+    """A settings file that may not be written: the error box, then the program runs on."""
+    directory = world.program_dir()
+    settings = os.path.join(directory, SETTINGS_FILE)
+    content = b"[DIR]\r\nFullNameMPlayer=  Foo.exe  \r\n"
+    with open(settings, "wb") as f:
+        f.write(content)
+    os.chmod(settings, 0o444)
+    program = world.start(os.path.join(directory, "lorvane"), session_bus=True)
+    box = world.wait_for_window(APPLICATION_TITLE, dialog=True, program=program)
+    world.screenshot()
+    box.close_politely()
+    world.wait_gone(box)
+    window = world.wait_for_main_window(program)
+    check(program.running(), "the program ended after the error box")
+    check(read(settings) == content, f"the read-only file changed to {read(settings)!r}")
+    # The rest of start-up after the failed write is skipped: no data directories.
+    for name in DATA_DIRECTORIES:
+        check(not os.path.exists(os.path.join(directory, name)), f"{name} was created")
+    world.close_and_expect_exit(program, window)
+
+
+TESTS = {
+    "FirstStart": first_start,
+    "SettingsKept": settings_kept,
+    "PoliteClose": polite_close,
+    "WindowIcon": window_icon,
+    "ReadOnlySettings": read_only_settings,
+}
+
+if __name__ == "__main__":
+    sys.exit(run_tests(TESTS, sys.argv))
