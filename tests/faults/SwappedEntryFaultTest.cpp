@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <ostream>
 #include <string>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -47,6 +48,11 @@ struct SwapCase {
     mode_t DirMode;    // root's directory
     bool RootsOwnLink; // the settings file is root's link to a file beside it, else nobody's file
 };
+
+// Names the case in test listings, which would otherwise print its bytes, pointer and all.
+void PrintTo(const SwapCase& c, std::ostream* os) {
+    *os << c.Name;
+}
 
 class SwappedEntryFaultTest : public testing::TestWithParam<SwapCase> {
 protected:

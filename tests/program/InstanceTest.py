@@ -18,8 +18,8 @@ sys.dont_write_bytecode = True  # nothing of the run lands in the source tree
 
 from Xlib import X
 
-from Harness import (APPLICATION_TITLE, TestSkipped, check, describe_difference, run_tests,
-                     snapshot, start_and_show)
+from Harness import (APPLICATION_TITLE, STEP_TIMEOUT, TestSkipped, check, describe_difference,
+                     run_tests, snapshot, start_and_show)
 
 
 def second_start(world):
@@ -30,9 +30,11 @@ def second_start(world):
     windows_before = {w.id for w in world.windows()}
     started = time.monotonic()
     second = world.start(os.path.join(directory, "lorvane"), session_bus=True)
-    code = second.wait(1.0)
+    # How soon it ends is the bench's to measure; on a loaded machine a start that quits at once
+    # can still take seconds to get that far.
+    code = second.wait(STEP_TIMEOUT)
     took = time.monotonic() - started
-    check(code is not None, "the second start still runs after a second")
+    check(code is not None, f"the second start still runs after {STEP_TIMEOUT:.0f} s")
     check(code == 0, f"the second start ended with code {code}\n{second.log()}")
     check(snapshot(directory) == before,
           "the second start changed the program directory:\n"
@@ -50,8 +52,9 @@ def expect_refused_second_start(world, first, directory, command, env):
     before = snapshot(directory)
     windows_before = {w.id for w in world.windows()}
     second = world.start(command, env=env)
-    code = second.wait(2.0)
-    check(code is not None, f"a second start ({' '.join(command)}) still runs after 2 s")
+    code = second.wait(STEP_TIMEOUT)
+    check(code is not None,
+          f"a second start ({' '.join(command)}) still runs after {STEP_TIMEOUT:.0f} s")
     check(code == 0, f"the second start ended with code {code}\n{second.log()}")
     check(snapshot(directory) == before,
           "the second start changed the program directory:\n"
