@@ -19,9 +19,10 @@
 #include "Picture.h"
 
 // The day picture's load at the size it is shown, 425 × 250, from 24-bit bitmaps of the shown
-// size, of a screen and of 7000 × 7000, beside Qt's reader decoding the whole picture and scaling
-// it, as the picture was loaded before (with Qt's allocation limit lifted, which refused the
-// largest). Files are real, not sparse, and warm in the page cache after the first iteration.
+// size, of a screen and of 7000 × 7000, from 8-bit ones with a palette as the shipped picture is,
+// beside Qt's reader decoding the whole picture and scaling it, as the picture was loaded before
+// (with Qt's allocation limit lifted, which refused the largest). Files are real, not sparse, and
+// warm in the page cache after the first iteration.
 
 namespace {
 
@@ -38,6 +39,32 @@ void WriteBitmap24(const std::string& path, int width, int height) {
                le32(static_cast<std::uint32_t>(width)) + le32(static_cast<std::uint32_t>(height)) +
                std::string("\1\0\x18\0", 4) + le32(0) + le32(pixels) + le32(2835) + le32(2835) +
                le32(0) + le32(0);
+    std::string row(stride, '\0');
+    for (int y = 0; y < height; ++y) {
+        for (std::uint32_t i = 0; i < stride; ++i) {
+            row[i] = static_cast<char>((i * 7) ^ static_cast<std::uint32_t>(y));
+        }
+        out << row;
+    }
+}
+
+// 256 colours, one byte a pixel, rows padded to four bytes: the shipped picture's kind.
+void WriteBitmap8(const std::string& path, int width, int height) {
+    const auto le32 = [](std::uint32_t v) {
+        return std::string{static_cast<char>(v), static_cast<char>(v >> 8),
+                           static_cast<char>(v >> 16), static_cast<char>(v >> 24)};
+    };
+    const std::uint32_t stride = (static_cast<std::uint32_t>(width) + 3) / 4 * 4;
+    const std::uint32_t pixels = stride * static_cast<std::uint32_t>(height);
+    const std::uint32_t offset = 54 + 4 * 256;
+    std::ofstream out(path, std::ios::binary);
+    out << "BM" + le32(offset + pixels) + le32(0) + le32(offset) + le32(40) +
+               le32(static_cast<std::uint32_t>(width)) + le32(static_cast<std::uint32_t>(height)) +
+               std::string("\1\0\x08\0", 4) + le32(0) + le32(pixels) + le32(2835) + le32(2835) +
+               le32(256) + le32(0);
+    for (std::uint32_t i = 0; i < 256; ++i) {
+        out << le32(i * 0x010305U);
+    }
     std::string row(stride, '\0');
     for (int y = 0; y < height; ++y) {
         for (std::uint32_t i = 0; i < stride; ++i) {
@@ -104,6 +131,8 @@ const std::string& PictureFile(int width, int height, int kind = 0) {
     if (!std::filesystem::exists(path)) {
         if (kind == 0) {
             WriteBitmap24(path, width, height);
+        } else if (kind == 1) {
+            WriteBitmap8(path, width, height);
         } else {
             WriteRunLengths(path, width, height, kind == 4 ? 4 : 8, kind == 9);
         }
@@ -114,6 +143,15 @@ const std::string& PictureFile(int width, int height, int kind = 0) {
 void Ours(benchmark::State& state) {
     const std::string& host =
         PictureFile(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+    const ShortString dos(*HostToDosPath(host));
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(LoadPictureFromFile(dos, QSize(425, 250)));
+    }
+}
+
+void OursPalette8(benchmark::State& state) {
+    const std::string& host =
+        PictureFile(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)), 1);
     const ShortString dos(*HostToDosPath(host));
     for (auto _ : state) {
         benchmark::DoNotOptimize(LoadPictureFromFile(dos, QSize(425, 250)));
@@ -174,6 +212,7 @@ BENCHMARK(Ours)
     ->Args({1920, 1080})
     ->Args({7000, 7000})
     ->Unit(benchmark::kMillisecond);
+BENCHMARK(OursPalette8)->Args({425, 250})->Args({1920, 1080})->Unit(benchmark::kMillisecond);
 // The largest pictures the 256 MiB bound lets through: 512 M pixels of RLE4 (4.2 MB of runs),
 // 256 M of RLE8, and 15000 x 15000 RLE8 given pixel by pixel (228 MB, the most bytes).
 BENCHMARK(OursRunLengths)

@@ -1,6 +1,7 @@
 // SPDX-FileCopyrightText: 2026 Lorvane developers
 // SPDX-License-Identifier: MIT
 #include <benchmark/benchmark.h>
+#include <cstdint>
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
@@ -12,6 +13,7 @@
 
 #include "AtomicFile.h"
 #include "DosSpelling.h"
+#include "Profile.h"
 #include "Settings.h"
 #include "SharedState.h"
 #include "WholeFile.h"
@@ -174,10 +176,61 @@ void CopyInProcess(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * state.range(0));
 }
 
+// The same file of nothing but section headers, as many as fit: the look-up of a section cannot
+// pass over them by a search for '[', as it passes over entries.
+std::string HeadersText(std::size_t size, const std::string& playerLine) {
+    std::string text;
+    std::size_t n = 0;
+    auto grow = [&](std::size_t until) {
+        while (text.size() < until) {
+            text += "[Section" + std::to_string(n++) + "]\r\n";
+        }
+    };
+    grow(size / 2);
+    text += "[DIR]\r\n" + playerLine + "\r\n";
+    grow(size);
+    return text;
+}
+
+// A clean start on a file of ordinary lines (shape 0) beside one of section headers only (shape
+// 1), and the look-up alone, in memory, of a section that neither holds, so that every byte is
+// passed over. Per byte, the two shapes should cost alike.
+void CleanStartShape(benchmark::State& state) {
+    const ProgramDir dir;
+    const auto size = static_cast<std::size_t>(state.range(0));
+    const std::string player = "FullNameMPlayer=MPlayer.exe";
+    const std::string text =
+        state.range(1) == 0 ? SettingsText(size, player) : HeadersText(size, player);
+    Write(dir.Path("Lorvane.INI"), text);
+    ExeDir = dir.Dos();
+    for (auto _ : state) {
+        LoadSettings();
+        SaveSettings();
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(text.size()));
+}
+
+void LookUpShape(benchmark::State& state) {
+    const auto size = static_cast<std::size_t>(state.range(0));
+    const std::string player = "FullNameMPlayer=MPlayer.exe";
+    const std::string text =
+        state.range(1) == 0 ? SettingsText(size, player) : HeadersText(size, player);
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(ProfileRead(text, "Absent", "FullNameMPlayer", "MPlayer.exe"));
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(text.size()));
+}
+
 BENCHMARK(LoadSaveClean)->Arg(Small)->Arg(Large)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(LoadSaveCleanCrowded)->Arg(100000)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(LoadSaveRewrite)->Arg(Small)->Arg(Large)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(CopyWithCp)->Arg(Small)->Arg(Large)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(CopyInProcess)->Arg(Small)->Arg(Large)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(CleanStartShape)
+    ->Args({Large, 0})
+    ->Args({Large, 1})
+    ->Unit(benchmark::kMicrosecond)
+    ->UseRealTime();
+BENCHMARK(LookUpShape)->Args({Large, 0})->Args({Large, 1})->Unit(benchmark::kMicrosecond);
 
 } // namespace

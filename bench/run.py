@@ -689,7 +689,8 @@ def report_benches(args, only):
             row(f"synchronous {length} ms cue returns after its last sample ({state})",
                 f"+{late:.1f} ms", "the sound's length", "-", "<= +20 ms", late <= 20)
     if "settings" in only:
-        times = repetitions(google_bench(os.path.join(bench_dir, "SettingsBench"), ".",
+        # The file shapes (CleanStartShape, LookUpShape) are compared by instructions, not here.
+        times = repetitions(google_bench(os.path.join(bench_dir, "SettingsBench"), "LoadSave|Copy",
                                          ["--benchmark_repetitions=21",
                                           "--benchmark_enable_random_interleaving=true"]))
         for size in ("32768", "1048576"):

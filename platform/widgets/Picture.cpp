@@ -3,7 +3,6 @@
 #include "Picture.h"
 
 #include <optional>
-#include <unistd.h>
 
 #include "CaseRule.h"
 #include "FileDescriptors.h"
@@ -36,13 +35,12 @@ QImage LoadPictureFromFile(const ShortString& dosName, QSize atMost) {
     // Opened as the file test found it, so that what another user swaps in after the test (a
     // link to a device, whose open alone may act) is never opened.
     const auto host = DosToHostPath(dosName.View());
-    const int fd = host ? OpenFileForReading(*host) : -1;
-    if (fd < 0) {
+    const UniqueFd file(host ? OpenFileForReading(*host) : -1);
+    if (file.Get() < 0) {
         throw PlatformError(FormatMessage1("Cannot open file %s", dosName.View()));
     }
     // A control not yet laid out still gets a picture, of one pixel at least.
-    std::optional<QImage> image = ReadWindowsBitmap(fd, atMost.expandedTo(QSize(1, 1)));
-    close(fd);
+    std::optional<QImage> image = ReadWindowsBitmap(file.Get(), atMost.expandedTo(QSize(1, 1)));
     if (!image) {
         throw PlatformError("Bitmap image is not valid");
     }

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <cstring>
+#include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
@@ -36,10 +38,34 @@ constexpr QRgb MissingColour = 0xff000000; // an index beyond the palette, as Qt
 // Reads at given offsets of a file of known size; a read past the end gives what there is.
 class FileBytes {
 public:
-    FileBytes(int fd, std::uint64_t size) : fd_(fd), size_(size) {}
+    FileBytes(int fd, std::uint64_t size) : fd_(fd), size_(size) {
+        if (size_ <= WholeReadBytes) {
+            whole_ = std::make_unique_for_overwrite<std::uint8_t[]>(size_);
+            held_ = Pread(0, whole_.get(), size_);
+        }
+    }
     std::uint64_t Size() const { return size_; }
 
     std::size_t ReadAt(std::uint64_t offset, std::uint8_t* to, std::size_t count) const {
+        if (!whole_) {
+            return Pread(offset, to, count);
+        }
+        if (offset >= held_) {
+            return 0;
+        }
+        const auto got = static_cast<std::size_t>(std::min<std::uint64_t>(count, held_ - offset));
+        std::memcpy(to, whole_.get() + offset, got);
+        return got;
+    }
+
+    // The count bytes from offset on where the file was read whole and holds them; else null.
+    const std::uint8_t* Held(std::uint64_t offset, std::size_t count) const {
+        return whole_ && offset <= held_ && count <= held_ - offset ? whole_.get() + offset
+                                                                    : nullptr;
+    }
+
+private:
+    std::size_t Pread(std::uint64_t offset, std::uint8_t* to, std::size_t count) const {
         std::size_t got = 0;
         while (got < count && offset + got < size_) {
             const ssize_t n = pread(fd_, to + got, count - got, static_cast<off_t>(offset + got));
@@ -54,9 +80,10 @@ public:
         return got;
     }
 
-private:
     int fd_;
     std::uint64_t size_;
+    std::unique_ptr<std::uint8_t[]> whole_; // the file's first held_ bytes, when read whole
+    std::uint64_t held_ = 0;
 };
 
 // The file's bytes from one offset on, one at a time, for the run-length codes.
@@ -147,6 +174,17 @@ public:
         return buffer_[index - start_];
     }
 
+    // The row's first count bytes, read at once, where the window can hold them and the file has
+    // them all; otherwise null.
+    const std::uint8_t* Whole(std::size_t count) {
+        if (count > buffer_.size()) {
+            return nullptr;
+        }
+        start_ = 0;
+        filled_ = file_.ReadAt(row_, buffer_.data(), count);
+        return filled_ == count ? buffer_.data() : nullptr;
+    }
+
     // The count bytes from index on, where the row has them all; otherwise null.
     const std::uint8_t* Span(std::uint64_t index, std::size_t count) {
         if (index < start_ || index + count > start_ + filled_) {
@@ -230,6 +268,15 @@ public:
             std::array<Channel, 4> channels, bool alpha, QSize atMost)
         : file_(file), h_(header), palette_(std::move(palette)), channels_(channels),
           alpha_(alpha) {
+        colours_.fill(MissingColour);
+        std::copy_n(palette_.begin(), std::min(palette_.size(), colours_.size()), colours_.begin());
+        // Red, green and blue each a whole byte where an RGB32 pixel has it: the pixel is its
+        // own colour.
+        const auto byteAt = [](const Channel& c, int shift) {
+            return c.Mask == 0xffU << shift && c.Shift == shift;
+        };
+        rgb32_ = !alpha_ && byteAt(channels_[0], 16) && byteAt(channels_[1], 8) &&
+                 byteAt(channels_[2], 0);
         columns_ = {h_.Width,
                     std::min<std::uint64_t>(h_.Width, static_cast<std::uint64_t>(atMost.width()))};
         rows_ = {h_.Height,
@@ -276,34 +323,104 @@ private:
     void DecodeRows() {
         FindShownColumns();
         RowWindow row(file_, rowBytes_);
+        // The bytes of a row's pixels, without its padding.
+        const auto pixelBytes =
+            static_cast<std::size_t>((h_.Width * static_cast<std::uint64_t>(h_.Bits) + 7) / 8);
         for (std::uint64_t y = 0; y < rows_.Shown; ++y) {
             const std::uint64_t sourceRow = rows_.SourceOf(y);
             const std::uint64_t fileRow = h_.TopDown ? sourceRow : h_.Height - 1 - sourceRow;
-            row.MoveTo(h_.DataOffset + fileRow * rowBytes_);
+            const std::uint64_t rowOffset = h_.DataOffset + fileRow * rowBytes_;
             auto* out = reinterpret_cast<QRgb*>(image_.scanLine(static_cast<int>(y)));
-            for (std::size_t x = 0; x < columnSource_.size(); ++x) {
-                const std::uint64_t sx = columnSource_[x];
-                if (h_.Bits < 8) {
-                    const std::uint64_t bit = sx * static_cast<std::uint64_t>(h_.Bits);
-                    const std::uint8_t byte = row.At(bit / 8);
-                    const int shift = 8 - h_.Bits - static_cast<int>(bit % 8);
-                    out[x] = Colour((byte >> shift) & ((1U << h_.Bits) - 1));
-                } else if (h_.Bits == 8) {
-                    out[x] = Colour(row.At(sx));
-                } else {
-                    const int bytes = h_.Bits / 8;
-                    const std::uint64_t at = sx * static_cast<std::uint64_t>(bytes);
-                    if (const std::uint8_t* whole = row.Span(at, static_cast<std::size_t>(bytes))) {
-                        out[x] = Direct(Le(whole, bytes));
-                        continue;
-                    }
-                    // A pixel cut by the window's end, or by the end of a truncated file.
-                    std::array<std::uint8_t, 4> p{};
-                    for (int i = 0; i < bytes; ++i) {
-                        p[static_cast<std::size_t>(i)] = row.At(at + static_cast<unsigned>(i));
-                    }
-                    out[x] = Direct(Le(p.data(), bytes));
+            const std::uint8_t* whole = file_.Held(rowOffset, pixelBytes);
+            row.MoveTo(rowOffset);
+            if (whole == nullptr) {
+                whole = row.Whole(pixelBytes);
+            }
+            if (whole != nullptr) {
+                ConvertRow(whole, out);
+            } else {
+                ConvertRowByBytes(row, out);
+            }
+        }
+    }
+
+    // A row whose pixels are all at hand: one look-up or a few shifts a pixel.
+    void ConvertRow(const std::uint8_t* row, QRgb* out) const {
+        switch (h_.Bits) {
+        case 1:
+        case 4: {
+            const auto bits = static_cast<unsigned>(h_.Bits);
+            const unsigned mask = (1U << bits) - 1;
+            EachShownColumn(out, [&](std::uint64_t sx) {
+                const std::uint64_t bit = sx * bits;
+                return colours_[(row[bit / 8] >> (8 - bits - bit % 8)) & mask];
+            });
+            return;
+        }
+        case 8:
+            EachShownColumn(out, [&](std::uint64_t sx) { return colours_[row[sx]]; });
+            return;
+        case 16:
+            EachShownColumn(out, [&](std::uint64_t sx) { return Direct(Le(row + 2 * sx, 2)); });
+            return;
+        default: {
+            const std::size_t bytes = h_.Bits == 24 ? 3 : 4;
+            if (rgb32_) {
+                EachShownColumn(out, [&](std::uint64_t sx) -> QRgb {
+                    const std::uint8_t* p = row + bytes * sx;
+                    return 0xff000000U | static_cast<QRgb>(p[2]) << 16 |
+                           static_cast<QRgb>(p[1]) << 8 | p[0];
+                });
+            } else {
+                EachShownColumn(out, [&](std::uint64_t sx) {
+                    return Direct(Le(row + bytes * sx, static_cast<int>(bytes)));
+                });
+            }
+            return;
+        }
+        }
+    }
+
+    // Each shown column's pixel from its source column, which is the same column when the
+    // picture is not sampled across.
+    template <typename PixelOf> void EachShownColumn(QRgb* out, PixelOf pixelOf) const {
+        const std::size_t shown = columnSource_.size();
+        if (columns_.Shown == columns_.Source) {
+            for (std::size_t x = 0; x < shown; ++x) {
+                out[x] = pixelOf(x);
+            }
+        } else {
+            for (std::size_t x = 0; x < shown; ++x) {
+                out[x] = pixelOf(columnSource_[x]);
+            }
+        }
+    }
+
+    // A row that is wider than the window, or cut by the end of a truncated file: each pixel's
+    // bytes as the window has them, a byte past the file's end 0.
+    void ConvertRowByBytes(RowWindow& row, QRgb* out) const {
+        for (std::size_t x = 0; x < columnSource_.size(); ++x) {
+            const std::uint64_t sx = columnSource_[x];
+            if (h_.Bits < 8) {
+                const std::uint64_t bit = sx * static_cast<std::uint64_t>(h_.Bits);
+                const std::uint8_t byte = row.At(bit / 8);
+                const int shift = 8 - h_.Bits - static_cast<int>(bit % 8);
+                out[x] = Colour((byte >> shift) & ((1U << h_.Bits) - 1));
+            } else if (h_.Bits == 8) {
+                out[x] = Colour(row.At(sx));
+            } else {
+                const int bytes = h_.Bits / 8;
+                const std::uint64_t at = sx * static_cast<std::uint64_t>(bytes);
+                if (const std::uint8_t* whole = row.Span(at, static_cast<std::size_t>(bytes))) {
+                    out[x] = Direct(Le(whole, bytes));
+                    continue;
                 }
+                // A pixel cut by the window's end, or by the end of a truncated file.
+                std::array<std::uint8_t, 4> p{};
+                for (int i = 0; i < bytes; ++i) {
+                    p[static_cast<std::size_t>(i)] = row.At(at + static_cast<unsigned>(i));
+                }
+                out[x] = Direct(Le(p.data(), bytes));
             }
         }
     }
@@ -470,6 +587,8 @@ private:
     std::vector<QRgb> palette_;
     std::array<Channel, 4> channels_;
     bool alpha_;
+    std::array<QRgb, 256> colours_{}; // the palette, and MissingColour beyond it
+    bool rgb32_ = false;
     Sampling columns_;
     Sampling rows_;
     std::uint64_t rowBytes_ = 0;

@@ -20,6 +20,7 @@
 
 #include "DosServices.h"
 #include "ErrorGuard.h"
+#include "FaultSupport.h"
 #include "Image.h"
 #include "ModalScript.h"
 #include "Picture.h"
@@ -126,16 +127,23 @@ std::vector<BadPicture> BadPictures() {
 
 class BadPictureGuiFaultTest : public testing::TestWithParam<BadPicture> {};
 
+// Loaded twice, and the second load leaves as many descriptors open as the first (which may keep
+// the program's directory): the picture file's is closed on the way out of a refusal too.
 TEST_P(BadPictureGuiFaultTest, IsRefusedAsNotAValidBitmap) {
     TempDir dir;
     WriteFile(dir.Path("S05.BMP"), GetParam().Bytes);
-    try {
-        const QImage image = LoadPictureFromFile(dir.Dos() + "S05.BMP");
-        ADD_FAILURE() << "a picture of " << image.width() << " x " << image.height()
-                      << " was made of it";
-    } catch (const PlatformError& e) {
-        EXPECT_EQ(std::string(e.what()), "Bitmap image is not valid");
+    std::vector<int> descriptors;
+    for (int load = 0; load < 2; ++load) {
+        try {
+            const QImage image = LoadPictureFromFile(dir.Dos() + "S05.BMP");
+            ADD_FAILURE() << "a picture of " << image.width() << " x " << image.height()
+                          << " was made of it";
+        } catch (const PlatformError& e) {
+            EXPECT_EQ(std::string(e.what()), "Bitmap image is not valid");
+        }
+        descriptors.push_back(OpenDescriptors());
     }
+    EXPECT_EQ(descriptors[1], descriptors[0]);
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, BadPictureGuiFaultTest, testing::ValuesIn(BadPictures()),

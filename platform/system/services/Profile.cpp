@@ -103,7 +103,8 @@ struct Line {
 // Walks a file line by line without copying it.
 class LineScanner {
 public:
-    explicit LineScanner(std::string_view file) : file_(file) {
+    // Outside a section, only the headers of section (trimmed) are lines.
+    LineScanner(std::string_view file, std::string_view section) : file_(file), section_(section) {
         if (file_.substr(0, ByteOrderMark.size()) == ByteOrderMark) {
             pos_ = ByteOrderMark.size();
         }
@@ -114,7 +115,7 @@ public:
         return file_.substr(0, ByteOrderMark.size()) == ByteOrderMark ? ByteOrderMark.size() : 0;
     }
 
-    // The next line; outside the section asked for (!inSection), the next section header.
+    // The next line; outside the section asked for (!inSection), the next header of its name.
     bool Next(Line& line, bool inSection) {
         if (!inSection) {
             SkipToSection();
@@ -138,9 +139,11 @@ public:
     }
 
 private:
-    // Passes over the lines up to the next one whose first non-blank is '[' (or to the end):
-    // only a section header is looked at until the section asked for has been found, and one
-    // search for '[' finds the candidates in a file of megabytes far faster than its lines.
+    // Passes over the lines up to the next header of the section asked for (or to the end): only
+    // a line whose first non-blank is '[' is looked at until that section has been found, and one
+    // search for '[' finds the candidates in a file of megabytes far faster than its lines. A
+    // header's name is compared where it stands, so that a file of nothing but other sections'
+    // headers costs about what one of entries does, not a line's split and classing for each.
     void SkipToSection() {
         std::size_t at = pos_;
         for (;;) {
@@ -153,12 +156,34 @@ private:
             while (start > pos_ && IsBlankInLine(file_[start - 1])) {
                 --start;
             }
-            if (start == pos_ || file_[start - 1] == '\r' || file_[start - 1] == '\n') {
+            if ((start == pos_ || file_[start - 1] == '\r' || file_[start - 1] == '\n') &&
+                NamesSection(bracket + 1)) {
                 pos_ = start;
                 return;
             }
             at = bracket + 1;
         }
+    }
+
+    // Whether the header name that begins at from may be the section's, as Classify and Trim
+    // would cut it: its blanks passed over, the section's bytes by the case rule, then nothing
+    // but blanks up to the ']' or the line's end. The case rule maps no byte to or from a blank,
+    // a ']' or a line end, so this is exact unless the section holds a ']' or a line end; the
+    // header it lets through is compared again as a line, which turns such a section down.
+    bool NamesSection(std::size_t from) const {
+        std::size_t at = from;
+        while (at < file_.size() && IsBlankInLine(file_[at])) {
+            ++at;
+        }
+        if (file_.size() - at < section_.size() ||
+            !SameByCaseRule(file_.substr(at, section_.size()), section_)) {
+            return false;
+        }
+        at += section_.size();
+        while (at < file_.size() && IsBlankInLine(file_[at])) {
+            ++at;
+        }
+        return at == file_.size() || file_[at] == ']' || file_[at] == '\r' || file_[at] == '\n';
     }
 
     // A CR always ends a line, so the blanks inside one are the others.
@@ -196,6 +221,7 @@ private:
     static constexpr std::size_t Unknown = std::string_view::npos - 1;
 
     std::string_view file_;
+    std::string_view section_;
     std::size_t pos_ = 0;
     std::size_t cr_ = Unknown;
     std::size_t lf_ = Unknown;
@@ -280,7 +306,7 @@ std::optional<Line> FindEntry(std::string_view file, std::string_view section,
                               std::string_view key) {
     section = Trim(section);
     key = Trim(key);
-    LineScanner scanner(file);
+    LineScanner scanner(file, section);
     Line line;
     bool inSection = false;
     while (scanner.Next(line, inSection)) {
@@ -311,7 +337,7 @@ std::string ProfileWrite(std::string_view file, std::string_view section, std::s
                          std::string_view value) {
     section = Trim(section);
     key = Trim(key);
-    LineScanner scanner(file);
+    LineScanner scanner(file, section);
     Line line;
     bool found = false;
     bool inSection = false;

@@ -229,23 +229,29 @@ protected:
     }
 };
 
+// Each file as it is, read whole, and followed by zeros past WholeReadBytes, read a row at a
+// time.
 TEST_P(WindowsBitmapTest, DecodesAsQtDid) {
     const std::string bytes = Bytes(GetParam().Bitmap);
-    QImage qt = QImage::fromData(QByteArray::fromStdString(bytes), "BMP");
-    const auto ours = Ours(bytes, QSize(1000, 1000));
-    ASSERT_EQ(ours.has_value(), !qt.isNull());
-    if (!ours) {
-        return;
-    }
-    qt = qt.convertToFormat(ours->format());
-    ASSERT_EQ(ours->size(), qt.size());
-    for (int y = 0; y < qt.height(); ++y) {
-        for (int x = 0; x < qt.width(); ++x) {
-            const auto& unreached = GetParam().Unreached;
-            if (std::find(unreached.begin(), unreached.end(), QPoint(x, y)) != unreached.end()) {
-                continue;
+    for (const std::string& file : {bytes, bytes + std::string(WholeReadBytes, '\0')}) {
+        QImage qt = QImage::fromData(QByteArray::fromStdString(file), "BMP");
+        const auto ours = Ours(file, QSize(1000, 1000));
+        ASSERT_EQ(ours.has_value(), !qt.isNull()) << file.size() << " bytes";
+        if (!ours) {
+            continue;
+        }
+        qt = qt.convertToFormat(ours->format());
+        ASSERT_EQ(ours->size(), qt.size());
+        for (int y = 0; y < qt.height(); ++y) {
+            for (int x = 0; x < qt.width(); ++x) {
+                const auto& unreached = GetParam().Unreached;
+                if (std::find(unreached.begin(), unreached.end(), QPoint(x, y)) !=
+                    unreached.end()) {
+                    continue;
+                }
+                ASSERT_EQ(ours->pixel(x, y), qt.pixel(x, y))
+                    << "at " << x << ", " << y << ", " << file.size() << " bytes";
             }
-            ASSERT_EQ(ours->pixel(x, y), qt.pixel(x, y)) << "at " << x << ", " << y;
         }
     }
 }
@@ -363,18 +369,22 @@ TEST(WindowsBitmapSamplingTest, TakesTheNearestSourcePixel) {
         const QImage full = QImage::fromData(QByteArray::fromStdString(bytes), "BMP")
                                 .convertToFormat(QImage::Format_RGB32);
         ASSERT_FALSE(full.isNull());
-        WriteFile(dir.Path("big.bmp"), bytes);
-        const int fd = open(dir.Path("big.bmp").c_str(), O_RDONLY | O_CLOEXEC);
-        const auto small = ReadWindowsBitmap(fd, QSize(40, 250));
-        close(fd);
-        ASSERT_TRUE(small.has_value());
-        ASSERT_EQ(small->size(), QSize(40, 250)) << b.Bits;
-        for (int y = 0; y < small->height(); ++y) {
-            for (int x = 0; x < small->width(); ++x) {
-                const int sx = (2 * x + 1) * 301 / 80;
-                const int sy = (2 * y + 1) * 503 / 500;
-                ASSERT_EQ(small->pixel(x, y), full.pixel(sx, sy))
-                    << b.Bits << " at " << x << ", " << y;
+        // Read whole, and a row at a time from a file grown past WholeReadBytes by zeros.
+        for (const std::uint64_t size : {std::uint64_t{bytes.size()}, WholeReadBytes + 1}) {
+            WriteFile(dir.Path("big.bmp"), bytes);
+            ASSERT_EQ(truncate(dir.Path("big.bmp").c_str(), static_cast<off_t>(size)), 0);
+            const int fd = open(dir.Path("big.bmp").c_str(), O_RDONLY | O_CLOEXEC);
+            const auto small = ReadWindowsBitmap(fd, QSize(40, 250));
+            close(fd);
+            ASSERT_TRUE(small.has_value());
+            ASSERT_EQ(small->size(), QSize(40, 250)) << b.Bits;
+            for (int y = 0; y < small->height(); ++y) {
+                for (int x = 0; x < small->width(); ++x) {
+                    const int sx = (2 * x + 1) * 301 / 80;
+                    const int sy = (2 * y + 1) * 503 / 500;
+                    ASSERT_EQ(small->pixel(x, y), full.pixel(sx, sy))
+                        << b.Bits << " at " << x << ", " << y << ", " << size << " bytes";
+                }
             }
         }
     }
@@ -412,19 +422,62 @@ TEST(WindowsBitmapSamplingTest, RowsNotShownEndWhereTheirCodesEnd) {
     }
 }
 
-// Rows are read through a window of 16 KB: a row of 16388 bytes has a pixel across its end, and
-// every pixel of it is still the one Qt reads.
+// The rows of a file larger than WholeReadBytes are read through a window of 16 KB: a row of
+// 16388 bytes has a pixel across its end, and every pixel of it is still the one Qt reads.
 TEST(WindowsBitmapSamplingTest, ARowWiderThanTheReadWindowIsReadWhole) {
-    const Bmp wide = Of(5462, 2, 24, Ramp(16388 * 2, 7));
+    const int rows = static_cast<int>(WholeReadBytes / 16388 + 1);
+    const Bmp wide = Of(5462, rows, 24, Ramp(16388 * static_cast<std::size_t>(rows), 7));
     const QImage qt = QImage::fromData(QByteArray::fromStdString(Bytes(wide)), "BMP")
                           .convertToFormat(QImage::Format_RGB32);
     ASSERT_FALSE(qt.isNull());
-    const auto ours = Decoded(wide, QSize(6000, 2));
+    const auto ours = Decoded(wide, QSize(6000, rows));
     ASSERT_TRUE(ours.has_value());
     ASSERT_EQ(ours->size(), qt.size());
-    for (int y = 0; y < 2; ++y) {
+    for (int y = 0; y < rows; ++y) {
         for (int x = 0; x < qt.width(); ++x) {
             ASSERT_EQ(ours->pixel(x, y), qt.pixel(x, y)) << "at " << x << ", " << y;
+        }
+    }
+}
+
+// A picture whose file ends inside its pixels, in a row and in a pixel, is shown as if zeros
+// followed: the rows that the file holds whole as they are, the bytes past its end as 0. Both in
+// a file read whole and in one read a row at a time, at every depth.
+TEST(WindowsBitmapCutTest, PixelsPastTheFilesEndReadAsZeros) {
+    struct Cut {
+        int Width;
+        int Height;
+        int Bits;
+    };
+    const Cut cuts[] = {{13, 6, 1}, {7, 6, 4},  {5, 6, 8},       {5, 6, 16},
+                        {5, 6, 24}, {3, 6, 32}, {1100, 1000, 8}, {700, 600, 24}};
+    for (const Cut& c : cuts) {
+        const std::size_t stride = (static_cast<std::size_t>(c.Width) * c.Bits + 31) / 32 * 4;
+        const std::string whole =
+            Bytes(Of(c.Width, c.Height, c.Bits, Ramp(stride * static_cast<std::size_t>(c.Height))));
+        const std::size_t pixels = whole.size() - stride * static_cast<std::size_t>(c.Height);
+        // Five bytes into a row well into the picture, which is inside a pixel of 24 and 32 bits.
+        const std::size_t at = pixels + stride * static_cast<std::size_t>(c.Height - 2) + 5;
+        std::string zeros = whole.substr(0, at);
+        zeros.resize(whole.size(), '\0');
+        TempDir dir;
+        WriteFile(dir.Path("cut.bmp"), whole.substr(0, at));
+        WriteFile(dir.Path("zeros.bmp"), zeros);
+        const auto read = [&](const char* name) {
+            const int fd = open(dir.Path(name).c_str(), O_RDONLY | O_CLOEXEC);
+            auto image = ReadWindowsBitmap(fd, QSize(2000, 2000));
+            close(fd);
+            return image;
+        };
+        const auto cut = read("cut.bmp");
+        const auto zeroFilled = read("zeros.bmp");
+        ASSERT_TRUE(cut.has_value() && zeroFilled.has_value()) << c.Bits << " bits";
+        EXPECT_EQ(*cut, *zeroFilled) << c.Width << " x " << c.Height << ", " << c.Bits << " bits";
+        // Qt draws 16-bit pictures darker (WindowsBitmapFieldsTest); the others as we do.
+        if (c.Bits != 16) {
+            EXPECT_EQ(*zeroFilled, QImage::fromData(QByteArray::fromStdString(zeros), "BMP")
+                                       .convertToFormat(zeroFilled->format()))
+                << c.Bits << " bits";
         }
     }
 }

@@ -2,13 +2,19 @@
 // SPDX-License-Identifier: MIT
 #include "Profile.h"
 
+#include <algorithm>
 #include <cstring>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <iterator>
+#include <optional>
+#include <random>
 #include <string>
+#include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "CaseRule.h"
 #include "Encoding.h"
 #include "TempDir.h"
 
@@ -183,6 +189,81 @@ TEST(ProfileReadRuleTest, NamesAskedForLoseTheirBlanks) {
 TEST(ProfileReadRuleTest, DefaultLosesTrailingBlanks) {
     EXPECT_EQ(ProfileRead("", "DIR", "k", "  a b  "), "  a b");
     EXPECT_EQ(ProfileRead("", "DIR", "k", "   "), "");
+}
+
+// The reading rules as plainly as they can be put: every line split off and classed, each
+// header's name cut out and compared. The service passes over other sections' headers without
+// splitting their lines; on any file, it must find what this finds.
+std::string_view TrimBlanks(std::string_view text) {
+    const auto first = text.find_first_not_of(" \t\r\v\f");
+    if (first == std::string_view::npos) {
+        return {};
+    }
+    return text.substr(first, text.find_last_not_of(" \t\r\v\f") - first + 1);
+}
+
+std::optional<std::string> PlainRead(std::string_view file, std::string_view section,
+                                     std::string_view key) {
+    if (file.starts_with("\xEF\xBB\xBF")) {
+        file.remove_prefix(3);
+    }
+    bool inSection = false;
+    while (!file.empty()) {
+        const std::size_t end = std::min(file.find_first_of("\r\n"), file.size());
+        const std::string_view text = TrimBlanks(file.substr(0, end));
+        file.remove_prefix(std::min(file.size(), end + (file.substr(end, 2) == "\r\n" ? 2 : 1)));
+        if (text.empty() || text.front() == ';') {
+            continue;
+        }
+        if (text.front() == '[') {
+            const std::string_view name = TrimBlanks(text.substr(1, text.find(']') - 1));
+            if (inSection) {
+                return std::nullopt;
+            }
+            inSection = SameByCaseRule(name, TrimBlanks(section));
+        } else if (const auto equals = text.find('=');
+                   inSection && equals != std::string_view::npos &&
+                   SameByCaseRule(TrimBlanks(text.substr(0, equals)), TrimBlanks(key))) {
+            std::string_view value = TrimBlanks(text.substr(equals + 1));
+            if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
+                value.back() == value.front()) {
+                value = value.substr(1, value.size() - 2);
+            }
+            return std::string(value);
+        }
+    }
+    return std::nullopt;
+}
+
+// Files made of the pieces that headers are cut by (brackets, blanks, line ends, the byte-order
+// mark, letters of both cases, Cyrillic ones too), asked for sections that differ from their
+// headers by a blank, a letter's case, a bracket or a line end. A write must land where the
+// plain reading then finds it.
+TEST(ProfileReadRuleTest, FindsWhatAPlainReadingOfEveryLineFinds) {
+    const std::string_view pieces[] = {
+        "[", "[", "]", " ",    "\t",   "\v",   "\r",           "\n",  "\r\n", "=",    ";",
+        "a", "A", "b", "\xe0", "\xc0", "\xb8", "\xEF\xBB\xBF", "a=1", "[a]",  "[A ]", "[b]"};
+    const std::string_view sections[] = {"a", " A ", "", "b", "ab", "a b", "a]", "a\nb", "\xc0"};
+    const std::string_view keys[] = {"a", "b", ""};
+    std::mt19937 random(34);
+    for (int round = 0; round < 20000; ++round) {
+        std::string file;
+        for (auto n = random() % 24; n > 0; --n) {
+            file += pieces[random() % std::size(pieces)];
+        }
+        for (const std::string_view section : sections) {
+            for (const std::string_view key : keys) {
+                const auto plain = PlainRead(file, section, key);
+                ASSERT_EQ(ProfileRead(file, section, key, "\x01"), plain.value_or("\x01"))
+                    << testing::PrintToString(file) << " [" << section << "] " << key;
+                const std::string written = ProfileWrite(file, section, key, "v");
+                if (section.find_first_of("]\n") == std::string_view::npos) {
+                    ASSERT_EQ(PlainRead(written, section, key), "v")
+                        << testing::PrintToString(file) << " [" << section << "] " << key;
+                }
+            }
+        }
+    }
 }
 
 // The file functions: DOS names, the caller's buffer, and what is on disk.
