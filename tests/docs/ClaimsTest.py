@@ -186,7 +186,7 @@ def test_names(source, build):
         return [f"ctest -N lists no test in {build}"]
     problems = []
     for document in DOCUMENTS:
-        for name in re.findall(r"`((?:program|package|docs|[A-Z]\w*Test)\.[\w*]+)`",
+        for name in re.findall(r"`((?:program|package|docs|[A-Z]\w*Test)\.(?!py`)[\w*]+)`",
                                read(source, document)):
             pattern = re.compile(re.escape(name).replace(r"\*", ".*"))
             if not any(pattern.fullmatch(test) for test in defined):
