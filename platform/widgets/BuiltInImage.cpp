@@ -107,8 +107,8 @@ namespace {
 
 // The program's icon, each pixmap made when its size is asked for and not kept: a platform that
 // shows no window icon (Wayland, offscreen) never pays for them, and X11 only while it copies
-// them into the window's property. Holding the eight sizes as pixmaps would add their pixels to
-// the start's peak memory a second time, beside the stored ones.
+// them into the window's property. Holding the sizes as pixmaps would add their pixels to the
+// start's peak memory a second time, beside the stored ones.
 class AppIconEngine final : public QIconEngine {
 public:
     AppIconEngine() {
