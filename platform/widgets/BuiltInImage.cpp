@@ -187,7 +187,7 @@ private:
 } // namespace
 
 QIcon BuiltInAppIcon() {
-    // The application and its main window hold the same icon.
+    // One icon for every framed window, so that one that holds it already is known by its key.
     static const QIcon icon(new AppIconEngine);
     return icon;
 }
