@@ -6,7 +6,6 @@
 
 #include "About.h"
 #include "Application.h"
-#include "BuiltInImage.h"
 #include "DosModuleName.h"
 #include "ErrorGuard.h"
 #include "InstanceLock.h"
@@ -67,7 +66,6 @@ int main(int argc, char** argv) {
     if (const auto failure = BringProgramDirectoryUpToDate()) {
         ShowErrorBox(*failure);
     }
-    QApplication::setWindowIcon(BuiltInAppIcon());
     application.CreateForm(Form1, &TForm1::FormCreate);
     application.CreateForm(AboutBox);
     application.CreateForm(DlgSetINI);

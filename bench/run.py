@@ -370,7 +370,60 @@ def startup(args, base_env, display):
             if s.dir:
                 shutil.rmtree(s.dir, ignore_errors=True)
         results[platform] = {s.name: s for s in subjects}
+        if platform == "xcb":
+            results[platform]["x traffic"] = x_traffic(args, env)
     return results
+
+
+def x_traffic(args, env, rounds_count=5):
+    """Bytes that a later start of each program and the text floor write to the X server's
+    socket up to their first frame (the probe counts them), and the size of the request that sets
+    each program's window icon, read back from the server: the _NET_WM_ICON property (4 bytes a
+    value) and the 24 bytes of its ChangeProperty request."""
+    from Xlib import Xatom, display as xdisplay
+    server = xdisplay.Display(env["DISPLAY"])
+    floor = os.path.join(args.build, "bench", "floor", "lorvane_bare_window")
+    subjects = [(name, [os.path.join(program_dir(program), os.path.basename(program))])
+                for name, program in [("program", args.program)] +
+                ([("before", args.before)] if args.before else [])]
+    subjects.append(("text floor", [floor, "--text"]))
+    sent = {name: [] for name, _ in subjects}
+    icon = {}
+    for n in range(rounds_count + 1):
+        for name, argv in subjects:
+            frame_r, frame_w = os.pipe()
+            count_r, count_w = os.pipe()
+            child = subprocess.Popen(
+                argv, cwd=os.path.dirname(argv[0]), pass_fds=[frame_w, count_w],
+                env=dict(env, LD_PRELOAD=args.shim, LORVANE_FIRST_FLUSH_FD=str(frame_w),
+                         LORVANE_X_TRAFFIC_FD=str(count_w)),
+                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            os.close(frame_w)
+            os.close(count_w)
+            with os.fdopen(count_r) as f:
+                written = f.readline()
+            if not written:
+                raise SystemExit(f"{name}: no first frame")
+            if n == 0:
+                # The first start makes the program directory; the counted ones are later starts.
+                for window in server.screen().root.query_tree().children:
+                    pid = window.get_full_property(server.intern_atom("_NET_WM_PID"),
+                                                   Xatom.CARDINAL)
+                    prop = window.get_full_property(server.intern_atom("_NET_WM_ICON"),
+                                                    Xatom.CARDINAL)
+                    if pid and pid.value[0] == child.pid and prop:
+                        icon[name] = 24 + 4 * len(prop.value)
+            else:
+                sent[name].append(int(written))
+            child.kill()
+            child.wait()
+            os.close(frame_r)
+        if n == 0:
+            time.sleep(SETTLE_SECONDS)
+    server.close()
+    for _, argv in subjects[:-1]:
+        shutil.rmtree(os.path.dirname(argv[0]), ignore_errors=True)
+    return sent, icon
 
 
 def growth(args, base_env):
@@ -554,7 +607,21 @@ def report_startup(measured, rounds_count):
         ratio = paired(text.column(0), bare.column(0), lambda a, b: a / b)
         row(f"text floor against the bare one, {platform}", ci(text.column(0), unit=" ms"),
             "bare " + ci(bare.column(0), unit=" ms"), ci(ratio, "{:.2f}", "x"), "(floor)", None)
+        if "x traffic" in by:
+            report_x_traffic(*by["x traffic"])
     say()
+
+
+def report_x_traffic(sent, icon):
+    floor = statistics.median(sent["text floor"])
+    for name in [n for n in sent if n != "text floor"]:
+        bytes_sent = statistics.median(sent[name])
+        size = icon.get(name, 0)
+        row(f"{'program' if name == 'program' else 'program before'}, later start: X traffic "
+            "before the first frame, xcb (median of 5)", f"{bytes_sent:,.0f} B",
+            f"{floor:,.0f} B", f"{bytes_sent / floor:.2f}x; the icon's request {size:,} B",
+            f"<= 2x the floor + one icon ({2 * floor + size:,.0f} B)",
+            bytes_sent <= 2 * floor + size)
 
 
 def report_growth(measured):

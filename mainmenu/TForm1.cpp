@@ -2,7 +2,6 @@
 // SPDX-License-Identifier: MIT
 #include "TForm1.h"
 
-#include <QIcon>
 #include <QImage>
 #include <QLayout>
 #include <QPixmap>
@@ -75,7 +74,6 @@ TForm1::TForm1() {
     }
     setFont(PlatformFont("System", -13));
     UseFormPalette(this);
-    setWindowIcon(BuiltInAppIcon());
     Image1->SetPicture(BuiltInImage("Picture"));
 
     ScaleForm(this, ScreenScale());

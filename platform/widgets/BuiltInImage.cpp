@@ -107,8 +107,8 @@ namespace {
 
 // The program's icon, each pixmap made when its size is asked for and not kept: a platform that
 // shows no window icon (Wayland, offscreen) never pays for them, and X11 only while it copies
-// them into the window's property. Holding the eight sizes as pixmaps would add their pixels to
-// the start's peak memory a second time, beside the stored ones.
+// them into the window's property. Holding the sizes as pixmaps would add their pixels to the
+// start's peak memory a second time, beside the stored ones.
 class AppIconEngine final : public QIconEngine {
 public:
     AppIconEngine() {
@@ -187,7 +187,7 @@ private:
 } // namespace
 
 QIcon BuiltInAppIcon() {
-    // The application and its main window hold the same icon.
+    // One icon for every framed window, so that one that holds it already is known by its key.
     static const QIcon icon(new AppIconEngine);
     return icon;
 }

@@ -12,6 +12,7 @@
 #include "Application.h"
 #include "Centring.h"
 #include "ErrorGuard.h"
+#include "WindowIcon.h"
 
 namespace {
 constexpr double DesignDpi = 96.0;
@@ -94,6 +95,7 @@ void TDialogForm::showEvent(QShowEvent* event) {
         shown_ = true;
         CenterOnScreen(this);
     }
+    SetProgramIcon(this);
     QDialog::showEvent(event);
 }
 
@@ -124,5 +126,6 @@ void TMainForm::showEvent(QShowEvent* event) {
         shown_ = true;
         CenterOnScreen(this);
     }
+    SetProgramIcon(this);
     QMainWindow::showEvent(event);
 }

@@ -18,6 +18,7 @@
 #include "Centring.h"
 #include "Encoding.h"
 #include "ModuleName.h"
+#include "WindowIcon.h"
 
 namespace {
 
@@ -53,6 +54,7 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override {
+        SetProgramIcon(this);
         QMessageBox::showEvent(event);
         FitText();
         if (!centred_) {

@@ -20,6 +20,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QTimerEvent>
+#include <QWindow>
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
@@ -304,8 +305,11 @@ private slots:
         TForm1& form = Form();
         QCOMPARE(ScreenScale(), 1.0);
         QCOMPARE(form.windowTitle(), QStringLiteral("Lorvane (главное меню)"));
+        // The icon is the native window's, which the window manager reads.
+        QVERIFY(form.windowHandle() != nullptr);
         QCOMPARE(
-            form.windowIcon()
+            form.windowHandle()
+                ->icon()
                 .pixmap(QSize(32, 32), 1.0)
                 .toImage()
                 .convertToFormat(QImage::Format_ARGB32),

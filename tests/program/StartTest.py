@@ -15,8 +15,10 @@ sys.dont_write_bytecode = True  # nothing of the run lands in the source tree
 
 from Xlib import Xatom
 
-from Harness import (APPLICATION_TITLE, DATA_DIRECTORIES, FRESH_SETTINGS, check, read, run_tests,
+from Harness import (ABOUT_TITLE, APPLICATION_TITLE, COPYRIGHT_CAPTION, DATA_DIRECTORIES,
+                     EDITOR_TITLE, FRESH_SETTINGS, SETUP_ROWS, check, choose, read, run_tests,
                      start_and_show)
+from PropertyWrites import PropertyWrites
 from SourceFacts import SETTINGS_FILE
 
 
@@ -55,25 +57,35 @@ def same_pixel(a, b):
         for shift in (0, 8, 16))
 
 
-def window_icon(world):
-    """The main window carries the icon at every size that the package installs, for a task
-    switcher or a scaled title bar to choose from: pixel for pixel the installed files, and at 32
-    pixels the program's own main icon."""
-    directory = world.program_dir()
-    program, window = start_and_show(world, directory)
+# The sizes that the windows carry (the build's LORVANE_WINDOW_ICON_SIZES).
+WINDOW_ICON_SIZES = [int(n) for n in os.environ["LORVANE_WINDOW_ICON_SIZES"].split(",")]
+
+
+def icon_images(world, window):
+    """The images of a window's _NET_WM_ICON by their sizes, or None without one."""
     prop = window.xwindow.get_full_property(world.dpy.intern_atom("_NET_WM_ICON"),
                                             Xatom.CARDINAL)
-    check(prop is not None, "the main window has no _NET_WM_ICON")
+    if prop is None:
+        return None
     values, images = list(prop.value), {}
     while len(values) >= 2:
         width, height = values[0], values[1]
         images[(width, height)] = [v & 0xFFFFFFFF for v in values[2:2 + width * height]]
         values = values[2 + width * height:]
-    sizes = sorted(int(n[len("lorvane-"):-len(".png")]) for n in os.listdir(ICONS)
-                   if n.endswith(".png"))
-    check(sorted(images) == [(n, n) for n in sizes],
-          f"the window's icon comes at {sorted(images)}, the package's at {sizes}")
-    for n in sizes:
+    return images
+
+
+def window_icon(world):
+    """The main window carries the icon at the sizes that window managers read, for a title bar,
+    a task list or a window switcher to choose from: pixel for pixel the installed files, and at
+    32 pixels the program's own main icon. The package's other sizes are for the icon theme."""
+    directory = world.program_dir()
+    program, window = start_and_show(world, directory)
+    images = icon_images(world, window)
+    check(images is not None, "the main window has no _NET_WM_ICON")
+    check(sorted(images) == [(n, n) for n in WINDOW_ICON_SIZES],
+          f"the window's icon comes at {sorted(images)}, not at {WINDOW_ICON_SIZES}")
+    for n in WINDOW_ICON_SIZES:
         # At 32 pixels the window keeps the program's own 16-colour main icon.
         name = os.path.join("..", "MainIcon.ico") if n == 32 else f"lorvane-{n}.png"
         shown, wanted = images[(n, n)], icon_pixels(os.path.join(ICONS, name))
@@ -81,6 +93,47 @@ def window_icon(world):
               f"the window's {n}-pixel icon is not {name}")
     world.close_and_expect_exit(program, window)
 
+
+def icon_sent_once(world):
+    """Every window that a window manager frames carries the icon, and the X server is sent it
+    once for each: the main window, the About box (shown twice), the settings editor and a
+    message box. The drop-down menus, which no window manager shows an icon for, are sent
+    none."""
+    atom = world.dpy.intern_atom("_NET_WM_ICON")
+    writes = PropertyWrites(world.display_name, atom)
+    try:
+        program = world.start(os.path.join(world.program_dir(), "lorvane"), session_bus=True,
+                              env=world.environment(DISPLAY=writes.display))
+        window = world.wait_for_main_window(program)
+        framed, carried = {}, {}
+
+        def seen(name, shown):
+            framed[f"{name} {shown.id:#x}"] = shown.id
+            images = icon_images(world, shown)
+            carried[name] = images and sorted(images)
+
+        seen("main window", window)
+        for name, title, call_up in (
+                ("About box", ABOUT_TITLE, lambda: choose(world, window, "?")),
+                ("settings editor", EDITOR_TITLE,
+                 lambda: choose(world, window, "Настройка", "INI-файл", SETUP_ROWS)),
+                ("About box again", ABOUT_TITLE, lambda: choose(world, window, "?")),
+                ("message box", COPYRIGHT_CAPTION, lambda: window.click(213, 150, button=3))):
+            call_up()
+            shown = world.wait_for_window(title, program=program)
+            seen(name, shown)
+            shown.close_politely()
+            world.wait_gone(shown)
+        wanted = [(n, n) for n in WINDOW_ICON_SIZES]
+        check(all(sizes == wanted for sizes in carried.values()),
+              f"the windows carry the icon at {carried}, not at {wanted}")
+        sent = {name: writes.sent(wid) for name, wid in framed.items()}
+        check(all(n == 1 for n in sent.values()), f"the icon was sent {sent} times")
+        others = writes.windows() - set(framed.values())
+        check(not others, f"the icon was also sent for the windows {sorted(others)}")
+        world.close_and_expect_exit(program, window)
+    finally:
+        writes.close()
 
 def settings_kept(world):
     """Every other line of a settings file stays byte for byte; only the entry is cleaned."""
@@ -150,6 +203,7 @@ TESTS = {
     "SettingsKept": settings_kept,
     "PoliteClose": polite_close,
     "WindowIcon": window_icon,
+    "IconSentOnce": icon_sent_once,
     "ReadOnlySettings": read_only_settings,
 }
 
