@@ -170,15 +170,12 @@ void RemoveStaleTemporaryFiles(int dirFd, const std::string& base) {
 
 void RemoveStaleTemporaryFiles(int dirFd, const std::function<bool(std::string_view)>& ours) {
     constexpr std::size_t Random = 6;
-    const int listFd = openat(dirFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (listFd < 0) {
-        return;
-    }
-    DIR* listing = fdopendir(listFd);
+    UniqueFd opened(openat(dirFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    DIR* listing = opened.Get() < 0 ? nullptr : fdopendir(opened.Get());
     if (listing == nullptr) {
-        close(listFd);
         return;
     }
+    const int listFd = opened.Release();
     const time_t now = time(nullptr);
     while (const dirent* entry = readdir(listing)) {
         const std::string_view name = entry->d_name;
