@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "FileDescriptors.h"
+#include "HostPath.h"
 #include "ModuleHostPath.h"
 #include "PlatformError.h"
 #include "ProgramDirectory.h"
@@ -104,9 +105,7 @@ bool PreviousInstanceRunning() {
         // The start-up refuses such a program with a box; no instance can be told apart anyway.
         return false;
     }
-    const std::string module = ModuleHostPath();
-    const auto slash = module.rfind('/');
-    const bool inside =
-        slash != std::string::npos && module.substr(0, slash == 0 ? 1 : slash) == directory->Path;
-    return InstanceRunningIn(directory->Fd.Get(), inside ? module.substr(slash + 1) : "");
+    const std::string moduleDirectory = ModuleHostDirectory();
+    const bool inside = !moduleDirectory.empty() && moduleDirectory == directory->Path;
+    return InstanceRunningIn(directory->Fd.Get(), inside ? EntryNameOf(ModuleHostPath()) : "");
 }

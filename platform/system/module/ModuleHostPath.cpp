@@ -9,6 +9,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "HostPath.h"
+
 namespace {
 
 std::string ReadLink(const char* link) {
@@ -60,4 +62,9 @@ std::string ModuleHostPath() {
     // names the program already holds to whatever takes its place.
     static const std::string path = FindModuleHostPath();
     return path;
+}
+
+std::string ModuleHostDirectory() {
+    const std::string& module = ModuleHostPath();
+    return module.empty() ? std::string() : ParentOf(module);
 }

@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include "FileDescriptors.h"
+#include "HostPath.h"
 
 namespace {
 
@@ -48,11 +49,6 @@ bool IsThirtyTwoBitLoader(const std::string& path, int noFollow) {
     return magic == "\x7f"
                     "ELF" &&
            head[4] == ElfClass32 && head[5] == 1 && (head[18] | head[19] << 8) == ElfMachine386;
-}
-
-std::string Parent(const std::string& path) {
-    const auto slash = path.find_last_of('/');
-    return slash == 0 || slash == std::string::npos ? std::string("/") : path.substr(0, slash);
 }
 
 bool IsWow64Build(const std::string& prefix) {
@@ -95,7 +91,7 @@ bool WineRunsThirtyTwoBit(const std::string& wine) {
         return false;
     }
     const std::string command = resolved;
-    const std::string prefix = Parent(Parent(command));
+    const std::string prefix = ParentOf(ParentOf(command));
     return IsThirtyTwoBitLoader(command, O_NOFOLLOW) ||
            IsThirtyTwoBitLoader((prefix == "/" ? std::string() : prefix) + "/lib/wine/wine", 0) ||
            IsWow64Build(prefix);
