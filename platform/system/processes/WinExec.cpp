@@ -17,6 +17,7 @@
 #include "DosCommandLine.h"
 #include "ExecutableFormat.h"
 #include "FileDescriptors.h"
+#include "FileStatus.h"
 #include "HostPath.h"
 #include "ModuleName.h"
 #include "WindowsLocale.h"
@@ -85,8 +86,7 @@ std::uint16_t CodeForMissing(std::string_view dosName) {
         return dosName.find_first_of("\\/:") == std::string_view::npos ? FileNotFound
                                                                        : PathNotFound;
     }
-    struct stat st {};
-    if (stat(host->c_str(), &st) == 0) {
+    if (StatusByName(*host)) {
         // Only a directory or a device is left: DOS refused to open either as a program file
         // with "access denied".
         return AccessDenied;

@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include "FileDescriptors.h"
+#include "FileStatus.h"
 #include "HostPath.h"
 
 namespace {
@@ -21,13 +22,8 @@ constexpr unsigned char ElfClass32 = 1;
 constexpr std::uint16_t ElfMachine386 = 3;
 
 bool IsExecutableFile(const std::string& path) {
-    struct stat st {};
-    return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(path.c_str(), X_OK) == 0;
-}
-
-bool Exists(const std::string& path) {
-    struct stat st {};
-    return stat(path.c_str(), &st) == 0;
+    const auto st = StatusByName(path);
+    return st && S_ISREG(st->st_mode) && access(path.c_str(), X_OK) == 0;
 }
 
 // A 32-bit little-endian x86 ELF file that may be run: Wine's 32-bit loader. Checked and read on
@@ -54,8 +50,8 @@ bool IsThirtyTwoBitLoader(const std::string& path, int noFollow) {
 bool IsWow64Build(const std::string& prefix) {
     for (const char* libraries : {"/lib/wine", "/lib64/wine", "/lib/x86_64-linux-gnu/wine"}) {
         const std::string dir = (prefix == "/" ? std::string() : prefix) + libraries;
-        if (Exists(dir + "/x86_64-unix/ntdll.so") && Exists(dir + "/i386-windows/ntdll.dll") &&
-            !Exists(dir + "/i386-unix")) {
+        if (StatusByName(dir + "/x86_64-unix/ntdll.so") &&
+            StatusByName(dir + "/i386-windows/ntdll.dll") && !StatusByName(dir + "/i386-unix")) {
             return true;
         }
     }
