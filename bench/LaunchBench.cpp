@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
@@ -21,6 +22,7 @@
 
 #include "DosSpelling.h"
 #include "Launch.h"
+#include "LittleEndian.h"
 #include "Sound.h"
 
 extern char** environ;
@@ -150,16 +152,6 @@ void BM_RunProgramAgainstPosixSpawn(benchmark::State& state) {
 }
 BENCHMARK(BM_RunProgramAgainstPosixSpawn)->Iterations(2000)->Unit(benchmark::kMillisecond);
 
-void Put16(std::string& s, unsigned v) {
-    s += static_cast<char>(v & 0xff);
-    s += static_cast<char>((v >> 8) & 0xff);
-}
-
-void Put32(std::string& s, unsigned v) {
-    Put16(s, v & 0xffff);
-    Put16(s, v >> 16);
-}
-
 // A cue of the given length in the device's format; the counter is the time from the end of the
 // sound, as long as it is after the call began, to the call's return.
 void BM_CueReturnAfterLastSample(benchmark::State& state) {
@@ -170,21 +162,9 @@ void BM_CueReturnAfterLastSample(benchmark::State& state) {
     const int frames = static_cast<int>(44100 * state.range(0) / 1000);
     std::string samples;
     for (int i = 0; i < frames * 2; ++i) {
-        Put16(samples, static_cast<unsigned>(1000 + i % 3000));
+        samples += Le16(static_cast<std::uint16_t>(1000 + i % 3000));
     }
-    std::string wav = "RIFF";
-    Put32(wav, static_cast<unsigned>(36 + samples.size()));
-    wav += "WAVEfmt ";
-    Put32(wav, 16);
-    Put16(wav, 1);
-    Put16(wav, 2);
-    Put32(wav, 44100);
-    Put32(wav, 44100 * 4);
-    Put16(wav, 4);
-    Put16(wav, 16);
-    wav += "data";
-    Put32(wav, static_cast<unsigned>(samples.size()));
-    wav += samples;
+    const std::string wav = PcmWave(44100, 2, 16, samples);
 
     const std::string path = (std::filesystem::temp_directory_path() /
                               ("lorvane-bench-cue-" + std::to_string(getpid()) + ".wav"))
