@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "DosSpelling.h"
+#include "FileDescriptors.h"
 #include "Launch.h"
 #include "LittleEndian.h"
 #include "Sound.h"
@@ -52,13 +53,10 @@ public:
             throw std::runtime_error("mkfifo failed");
         }
         // Held open for reading and writing, so that neither side's open waits for the other.
-        fd_ = open(path_.c_str(), O_RDWR | O_CLOEXEC);
+        fd_ = UniqueFd(open(path_.c_str(), O_RDWR | O_CLOEXEC));
         setenv("LORVANE_REPORT_FIFO", path_.c_str(), 1);
     }
-    ~ReportFifo() {
-        close(fd_);
-        unlink(path_.c_str());
-    }
+    ~ReportFifo() { unlink(path_.c_str()); }
     ReportFifo(const ReportFifo&) = delete;
     ReportFifo& operator=(const ReportFifo&) = delete;
 
@@ -66,7 +64,7 @@ public:
     Clock::time_point ChildRan() const {
         std::string line;
         char c = 0;
-        while (read(fd_, &c, 1) == 1 && c != '\n') {
+        while (read(fd_.Get(), &c, 1) == 1 && c != '\n') {
             line += c;
         }
         return Clock::time_point(std::chrono::duration_cast<Clock::duration>(
@@ -75,7 +73,7 @@ public:
 
 private:
     std::string path_;
-    int fd_ = -1;
+    UniqueFd fd_;
 };
 
 // Waits, off the clock, until every child has ended and been collected, by us or by the

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "DosSpelling.h"
+#include "FileDescriptors.h"
 #include "LittleEndian.h"
 #include "Picture.h"
 
@@ -135,18 +136,17 @@ void ReadAlone(benchmark::State& state) {
                     static_cast<int>(state.range(2)));
     std::vector<char> window(65536);
     for (auto _ : state) {
-        const int fd = open(host.c_str(), O_RDONLY | O_CLOEXEC);
-        if (fd < 0) {
+        const UniqueFd fd(open(host.c_str(), O_RDONLY | O_CLOEXEC));
+        if (fd.Get() < 0) {
             state.SkipWithError("cannot open the picture");
             return;
         }
         off_t at = 0;
         ssize_t got = 0;
-        while ((got = pread(fd, window.data(), window.size(), at)) > 0) {
+        while ((got = pread(fd.Get(), window.data(), window.size(), at)) > 0) {
             at += got;
             benchmark::DoNotOptimize(window.data());
         }
-        close(fd);
     }
 }
 
