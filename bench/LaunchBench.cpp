@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
@@ -20,7 +21,9 @@
 #include <vector>
 
 #include "DosSpelling.h"
+#include "FileDescriptors.h"
 #include "Launch.h"
+#include "LittleEndian.h"
 #include "Sound.h"
 
 extern char** environ;
@@ -50,13 +53,10 @@ public:
             throw std::runtime_error("mkfifo failed");
         }
         // Held open for reading and writing, so that neither side's open waits for the other.
-        fd_ = open(path_.c_str(), O_RDWR | O_CLOEXEC);
+        fd_ = UniqueFd(open(path_.c_str(), O_RDWR | O_CLOEXEC));
         setenv("LORVANE_REPORT_FIFO", path_.c_str(), 1);
     }
-    ~ReportFifo() {
-        close(fd_);
-        unlink(path_.c_str());
-    }
+    ~ReportFifo() { unlink(path_.c_str()); }
     ReportFifo(const ReportFifo&) = delete;
     ReportFifo& operator=(const ReportFifo&) = delete;
 
@@ -64,7 +64,7 @@ public:
     Clock::time_point ChildRan() const {
         std::string line;
         char c = 0;
-        while (read(fd_, &c, 1) == 1 && c != '\n') {
+        while (read(fd_.Get(), &c, 1) == 1 && c != '\n') {
             line += c;
         }
         return Clock::time_point(std::chrono::duration_cast<Clock::duration>(
@@ -73,7 +73,7 @@ public:
 
 private:
     std::string path_;
-    int fd_ = -1;
+    UniqueFd fd_;
 };
 
 // Waits, off the clock, until every child has ended and been collected, by us or by the
@@ -150,16 +150,6 @@ void BM_RunProgramAgainstPosixSpawn(benchmark::State& state) {
 }
 BENCHMARK(BM_RunProgramAgainstPosixSpawn)->Iterations(2000)->Unit(benchmark::kMillisecond);
 
-void Put16(std::string& s, unsigned v) {
-    s += static_cast<char>(v & 0xff);
-    s += static_cast<char>((v >> 8) & 0xff);
-}
-
-void Put32(std::string& s, unsigned v) {
-    Put16(s, v & 0xffff);
-    Put16(s, v >> 16);
-}
-
 // A cue of the given length in the device's format; the counter is the time from the end of the
 // sound, as long as it is after the call began, to the call's return.
 void BM_CueReturnAfterLastSample(benchmark::State& state) {
@@ -170,21 +160,9 @@ void BM_CueReturnAfterLastSample(benchmark::State& state) {
     const int frames = static_cast<int>(44100 * state.range(0) / 1000);
     std::string samples;
     for (int i = 0; i < frames * 2; ++i) {
-        Put16(samples, static_cast<unsigned>(1000 + i % 3000));
+        samples += Le16(static_cast<std::uint16_t>(1000 + i % 3000));
     }
-    std::string wav = "RIFF";
-    Put32(wav, static_cast<unsigned>(36 + samples.size()));
-    wav += "WAVEfmt ";
-    Put32(wav, 16);
-    Put16(wav, 1);
-    Put16(wav, 2);
-    Put32(wav, 44100);
-    Put32(wav, 44100 * 4);
-    Put16(wav, 4);
-    Put16(wav, 16);
-    wav += "data";
-    Put32(wav, static_cast<unsigned>(samples.size()));
-    wav += samples;
+    const std::string wav = PcmWave(44100, 2, 16, samples);
 
     const std::string path = (std::filesystem::temp_directory_path() /
                               ("lorvane-bench-cue-" + std::to_string(getpid()) + ".wav"))

@@ -16,6 +16,8 @@
 #include <vector>
 
 #include "DosSpelling.h"
+#include "FileDescriptors.h"
+#include "LittleEndian.h"
 #include "Picture.h"
 
 // The day picture's load at the size it is shown, 425 × 250, from 24-bit bitmaps of the shown
@@ -28,17 +30,13 @@ namespace {
 
 // Written a row at a time, so that making the file does not count in the run's peak memory.
 void WriteBitmap24(const std::string& path, int width, int height) {
-    const auto le32 = [](std::uint32_t v) {
-        return std::string{static_cast<char>(v), static_cast<char>(v >> 8),
-                           static_cast<char>(v >> 16), static_cast<char>(v >> 24)};
-    };
     const std::uint32_t stride = (static_cast<std::uint32_t>(width) * 3 + 3) / 4 * 4;
     const std::uint32_t pixels = stride * static_cast<std::uint32_t>(height);
+    BitmapHeader header;
+    header.Width = width;
+    header.Height = height;
     std::ofstream out(path, std::ios::binary);
-    out << "BM" + le32(54 + pixels) + le32(0) + le32(54) + le32(40) +
-               le32(static_cast<std::uint32_t>(width)) + le32(static_cast<std::uint32_t>(height)) +
-               std::string("\1\0\x18\0", 4) + le32(0) + le32(pixels) + le32(2835) + le32(2835) +
-               le32(0) + le32(0);
+    out << BitmapFileHead(header, 0, pixels);
     std::string row(stride, '\0');
     for (int y = 0; y < height; ++y) {
         for (std::uint32_t i = 0; i < stride; ++i) {
@@ -77,10 +75,6 @@ void WriteBitmap8(const std::string& path, int width, int height) {
 // Run-length codes: runs of 255 pixels of one value (a few bytes a row, however wide), or, with
 // absolute, every pixel given as it is (the most bytes a picture of the size can have).
 void WriteRunLengths(const std::string& path, int width, int height, int bits, bool absolute) {
-    const auto le32 = [](std::uint32_t v) {
-        return std::string{static_cast<char>(v), static_cast<char>(v >> 8),
-                           static_cast<char>(v >> 16), static_cast<char>(v >> 24)};
-    };
     std::string row;
     for (int left = width; left > 0;) {
         const int n = std::min(255, left);
@@ -101,14 +95,16 @@ void WriteRunLengths(const std::string& path, int width, int height, int bits, b
     row += std::string("\0\0", 2);
     const std::uint32_t colours = 1U << bits;
     const auto data = static_cast<std::uint32_t>(row.size() * static_cast<std::size_t>(height) + 2);
-    const std::uint32_t offset = 54 + 4 * colours;
+    BitmapHeader header;
+    header.Width = width;
+    header.Height = height;
+    header.Bits = static_cast<std::uint16_t>(bits);
+    header.Compression = bits == 4 ? 2 : 1;
+    header.ColoursUsed = colours;
     std::ofstream out(path, std::ios::binary);
-    out << "BM" + le32(offset + data) + le32(0) + le32(offset) + le32(40) +
-               le32(static_cast<std::uint32_t>(width)) + le32(static_cast<std::uint32_t>(height)) +
-               std::string{'\1', '\0', static_cast<char>(bits), '\0'} + le32(bits == 4 ? 2 : 1) +
-               le32(data) + le32(2835) + le32(2835) + le32(colours) + le32(0);
+    out << BitmapFileHead(header, 4 * colours, data);
     for (std::uint32_t i = 0; i < colours; ++i) {
-        out << le32(i * 0x010305U);
+        out << Le32(i * 0x010305U);
     }
     for (int y = 0; y < height; ++y) {
         out << row;
@@ -178,18 +174,17 @@ void ReadAlone(benchmark::State& state) {
                     static_cast<int>(state.range(2)));
     std::vector<char> window(65536);
     for (auto _ : state) {
-        const int fd = open(host.c_str(), O_RDONLY | O_CLOEXEC);
-        if (fd < 0) {
+        const UniqueFd fd(open(host.c_str(), O_RDONLY | O_CLOEXEC));
+        if (fd.Get() < 0) {
             state.SkipWithError("cannot open the picture");
             return;
         }
         off_t at = 0;
         ssize_t got = 0;
-        while ((got = pread(fd, window.data(), window.size(), at)) > 0) {
+        while ((got = pread(fd.Get(), window.data(), window.size(), at)) > 0) {
             at += got;
             benchmark::DoNotOptimize(window.data());
         }
-        close(fd);
     }
 }
 

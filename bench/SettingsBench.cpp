@@ -13,6 +13,7 @@
 
 #include "AtomicFile.h"
 #include "DosSpelling.h"
+#include "FileDescriptors.h"
 #include "Profile.h"
 #include "Settings.h"
 #include "SharedState.h"
@@ -101,8 +102,7 @@ void LoadSaveCleanCrowded(benchmark::State& state) {
     for (int i = 0; i < state.range(0); ++i) {
         std::string name = std::to_string(i);
         name += ".MID";
-        const int fd = open(dir.Path(name).c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
-        close(fd);
+        const UniqueFd made(open(dir.Path(name).c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644));
     }
     ExeDir = dir.Dos();
     for (auto _ : state) {
@@ -166,12 +166,12 @@ void CopyInProcess(benchmark::State& state) {
             state.SkipWithError("cannot read");
             break;
         }
-        const int fd = open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-        if (fd < 0 || write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) {
+        const UniqueFd fd(open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
+        if (fd.Get() < 0 ||
+            write(fd.Get(), bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) {
             state.SkipWithError("cannot write");
             break;
         }
-        close(fd);
     }
     state.SetBytesProcessed(state.iterations() * state.range(0));
 }

@@ -24,6 +24,11 @@ import argparse, io, json, math, os, re, shutil, signal, statistics, struct, sub
     tempfile, time
 
 TOP = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+sys.path.insert(0, os.path.join(TOP, "tests", "support"))
+sys.dont_write_bytecode = True
+
+from LittleEndian import bitmap_head  # noqa: E402
+
 README = os.path.join(TOP, "bench", "README.md")
 MARK_BEGIN = "<!-- bench/run.py output: begin -->"
 MARK_END = "<!-- bench/run.py output: end -->"
@@ -203,10 +208,7 @@ def settings_text(size):
 def bmp_header(width, height, bits, compression, data_size, colours):
     palette = b"".join(struct.pack("<BBBB", (i * 17) & 255, (i * 53) & 255, (i * 91) & 255, 0)
                        for i in range(colours))
-    offset = 14 + 40 + len(palette)
-    return (b"BM" + struct.pack("<IHHI", offset + data_size, 0, 0, offset) +
-            struct.pack("<IiiHHIIiiII", 40, width, height, 1, bits, compression, data_size,
-                        2835, 2835, colours, 0) + palette)
+    return bitmap_head(width, height, bits, data_size, palette, compression)
 
 
 def write_bmp24(path, width, height):

@@ -5,6 +5,7 @@
 // same components: DOS names match host entries by the system's upper-case rule, so components
 // compare by that rule, the separators may differ in kind and number, and a trailing separator
 // survives. The conversions only look at the file system (lstat, readdir), never change it.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -45,22 +46,11 @@ std::vector<std::string> Components(std::string_view path, std::string_view sepa
     return parts;
 }
 
-bool SameByCaseRule(const std::vector<std::string>& a, const std::vector<std::string>& b) {
-    if (a.size() != b.size()) {
-        return false;
-    }
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (a[i].size() != b[i].size()) {
-            return false;
-        }
-        for (std::size_t j = 0; j < a[i].size(); ++j) {
-            if (UpCase1251(static_cast<unsigned char>(a[i][j])) !=
-                UpCase1251(static_cast<unsigned char>(b[i][j]))) {
-                return false;
-            }
-        }
-    }
-    return true;
+// The same components, each the same name by the case rule of the file services.
+bool SameComponents(const std::vector<std::string>& a, const std::vector<std::string>& b) {
+    return std::equal(
+        a.begin(), a.end(), b.begin(), b.end(),
+        [](const std::string& x, const std::string& y) { return SameByCaseRule(x, y); });
 }
 
 bool EndsWithAny(std::string_view s, std::string_view chars) {
@@ -80,7 +70,7 @@ void DosThereAndBack(std::string_view dos) {
     Check(back.has_value(), "the host path of a DOS name has no DOS name");
     Check(back->starts_with("Z:\\"), "a DOS name without Z:\\");
     const auto want = Components(dos.substr(2), "\\/");
-    Check(SameByCaseRule(Components(back->substr(2), "\\"), want),
+    Check(SameComponents(Components(back->substr(2), "\\"), want),
           "DOS name -> host -> DOS name changed a component");
     if (!want.empty()) {
         Check(EndsWithAny(dos, "\\/") == back->ends_with('\\'),
@@ -112,7 +102,7 @@ void HostThereAndBack(std::string_view host) {
         Check(spelled.has_value(), "DOS name -> host path gave an unspellable component");
         got.push_back(*spelled);
     }
-    Check(SameByCaseRule(got, want), "host -> DOS name -> host changed a component");
+    Check(SameComponents(got, want), "host -> DOS name -> host changed a component");
     Check(host.ends_with('/') == back->ends_with('/'), "the trailing slash was not kept");
 }
 

@@ -18,6 +18,7 @@
 #include <unistd.h>
 
 #include "DosSpelling.h"
+#include "FileStatus.h"
 #include "ModuleName.h"
 #include "TextRoutines.h"
 
@@ -125,10 +126,9 @@ void WalkPoisoned(const ShortString& path, int capacity) {
     ASAN_UNPOISON_MEMORY_REGION(tail, unused);
 }
 
-bool IsHostDirectory(const ShortString& dosName) {
+bool NamesHostDirectory(const ShortString& dosName) {
     const auto host = DosToHostPath(dosName.View());
-    struct stat st {};
-    return host && stat(host->c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    return host && IsHostDirectory(*host);
 }
 
 void ForceInSandbox(std::string_view raw) {
@@ -151,7 +151,7 @@ void ForceInSandbox(std::string_view raw) {
             NextPathPart(walk.Pos, path, walk.Prefix, ShortString::MaxLength, walk.More, first);
             first = false;
             if (walk.Prefix.Length() >= 4) {
-                Check(onZ && IsHostDirectory(walk.Prefix),
+                Check(onZ && NamesHostDirectory(walk.Prefix),
                       "ForceDirPath said true, yet a prefix is no directory");
             }
         } while (walk.More);

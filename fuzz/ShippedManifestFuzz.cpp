@@ -17,6 +17,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "FileDescriptors.h"
 #include "ProgramDirectory.h"
 #include "ShippedManifest.h"
 
@@ -62,23 +63,22 @@ bool SumForm(std::string_view sum) {
 }
 
 void Write(const std::string& path, std::string_view bytes) {
-    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    Check(fd >= 0 && write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size()),
+    const UniqueFd fd(open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
+    Check(fd.Get() >= 0 &&
+              write(fd.Get(), bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size()),
           "the sandbox cannot be written");
-    close(fd);
 }
 
 std::string Read(const std::string& path) {
     std::string bytes;
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
+    const UniqueFd fd(open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (fd.Get() < 0) {
         return "\x01missing";
     }
     char buffer[4096];
-    for (ssize_t n; (n = read(fd, buffer, sizeof buffer)) > 0;) {
+    for (ssize_t n; (n = read(fd.Get(), buffer, sizeof buffer)) > 0;) {
         bytes.append(buffer, static_cast<std::size_t>(n));
     }
-    close(fd);
     return bytes;
 }
 
@@ -139,10 +139,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         Write(box.User + "/" + name, "x");
     }
     Write(box.User + "/.shipped", text);
-    const int fd = open(box.User.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-    Check(fd >= 0, "the sandbox is gone");
-    const auto failure = RefreshShippedFiles(fd, box.Shipped, "lorvane");
-    close(fd);
+    const UniqueFd fd(open(box.User.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    Check(fd.Get() >= 0, "the sandbox is gone");
+    const auto failure = RefreshShippedFiles(fd.Get(), box.Shipped, "lorvane");
     Check(!failure, "a copy failed in the sandbox");
     Check(Read(victim) == "x", "a file outside the directory changed");
     for (const char* name : Own) {

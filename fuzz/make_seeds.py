@@ -11,10 +11,15 @@ import pathlib
 import shutil
 import struct
 import subprocess
+import sys
 import tempfile
 
 HERE = pathlib.Path(__file__).resolve().parent
 CORPUS = HERE / "corpus"
+sys.path.insert(0, str(HERE.parent / "tests" / "support"))
+sys.dont_write_bytecode = True
+
+from LittleEndian import bitmap, pcm_format, riff_wave  # noqa: E402
 
 
 def cp(text):
@@ -103,34 +108,23 @@ def dos_names():
     }
 
 
-def riff(fmt, data, extra=b""):
-    body = b"WAVE" + b"fmt " + struct.pack("<I", len(fmt)) + fmt + extra
-    body += b"data" + struct.pack("<I", len(data)) + data + (b"\0" if len(data) % 2 else b"")
-    return b"RIFF" + struct.pack("<I", len(body)) + body
-
-
-def pcm_format(tag, channels, rate, bits):
-    block = channels * bits // 8
-    return struct.pack("<HHIIHH", tag, channels, rate, rate * block, block, bits)
-
-
 def waves():
     items = {
-        "u8-mono": riff(pcm_format(1, 1, 8000, 8), bytes(range(0, 256, 16))),
-        "s16-stereo": riff(pcm_format(1, 2, 22050, 16), struct.pack("<8h", *range(-4, 4))),
-        "float": riff(pcm_format(3, 1, 44100, 32), struct.pack("<4f", 0.0, 0.5, -0.5, 1.0)),
-        "s24": riff(pcm_format(1, 1, 48000, 24), bytes(12)),
-        "fact-chunk": riff(pcm_format(1, 1, 11025, 8), bytes(8),
-                           b"fact" + struct.pack("<II", 4, 8)),
-        "truncated": riff(pcm_format(1, 1, 8000, 8), bytes(64))[:60],
+        "u8-mono": riff_wave(pcm_format(1, 1, 8000, 8), bytes(range(0, 256, 16))),
+        "s16-stereo": riff_wave(pcm_format(1, 2, 22050, 16), struct.pack("<8h", *range(-4, 4))),
+        "float": riff_wave(pcm_format(3, 1, 44100, 32), struct.pack("<4f", 0.0, 0.5, -0.5, 1.0)),
+        "s24": riff_wave(pcm_format(1, 1, 48000, 24), bytes(12)),
+        "fact-chunk": riff_wave(pcm_format(1, 1, 11025, 8), bytes(8),
+                                b"fact" + struct.pack("<II", 4, 8)),
+        "truncated": riff_wave(pcm_format(1, 1, 8000, 8), bytes(64))[:60],
         # Found by the fuzzer: SDL computes a negative calloc count for this 24-bit file, whose
         # data chunk claims 104 bytes and holds 8.
         "short-data-s24": base64.b64decode(
             "UklGRjAAAABXQVZFZm10IBAAAAABAAEAgLv4AIAyAgADABgAZGF0YWgAAAAAADgAAAAA"),
         # 4000 samples at 1 Hz: 2.8 GB at the device's rate, beyond what SDL's converter counts.
-        "one-hertz": riff(pcm_format(1, 1, 1, 8), bytes(range(32, 96)) * 62 + bytes(32)),
+        "one-hertz": riff_wave(pcm_format(1, 1, 1, 8), bytes(range(32, 96)) * 62 + bytes(32)),
         # A data chunk that claims 3 GiB: SDL asks for all of it before reading.
-        "huge-data-claim": (riff(pcm_format(1, 1, 48000, 24), bytes(12))[:40] +
+        "huge-data-claim": (riff_wave(pcm_format(1, 1, 48000, 24), bytes(12))[:40] +
                             struct.pack("<I", 0xBB80000C) + bytes(12)),
     }
     with tempfile.TemporaryDirectory() as tmp:
@@ -148,33 +142,21 @@ def waves():
     return items
 
 
-def bmp(width, height, bits, pixels, palette=b"", compression=0, header=40, masks=b""):
-    if header == 12:
-        info = struct.pack("<IHHHH", 12, width, height, 1, bits)
-    else:
-        info = struct.pack("<IiiHHIIiiII", header, width, height, 1, bits, compression,
-                           len(pixels), 2835, 2835, len(palette) // 4, 0)
-        info += masks + bytes(header - 40 - len(masks))
-    offset = 14 + len(info) + len(palette)
-    size = offset + len(pixels)
-    return b"BM" + struct.pack("<IHHI", size, 0, 0, offset) + info + palette + pixels
-
-
 def pictures():
     grey = b"".join(bytes([i, i, i, 0]) for i in (0, 85, 170, 255))
     return {
-        "rgb24": bmp(2, 2, 24, b"\x00\x00\xff\xff\x00\x00\x00\x00" + b"\x00\xff\x00\xff\xff\xff\x00\x00"),
-        "top-down": bmp(2, -2, 24, bytes(16)),
-        "pal8": bmp(3, 2, 8, b"\x00\x01\x02\x00" + b"\x03\x02\x01\x00", grey),
-        "pal4": bmp(3, 1, 4, b"\x01\x23\x00\x00", grey),
-        "mono": bmp(3, 3, 1, b"\xa0\x00\x00\x00" * 3, b"\x00\x00\x00\x00\xff\xff\xff\x00"),
-        "rle8": bmp(4, 2, 8, b"\x04\x01\x00\x00\x02\x02\x00\x03\x00\x01", grey, compression=1),
-        "rle4": bmp(4, 2, 4, b"\x04\x12\x00\x00\x00\x04\x30\x21\x00\x01", grey, compression=2),
-        "rgb16": bmp(2, 1, 16, b"\x1f\x00\xe0\x03"),
-        "bitfields-v4": bmp(1, 1, 32, b"\x11\x22\x33\x44", compression=3, header=108,
-                            masks=struct.pack("<4I", 0xFF0000, 0xFF00, 0xFF, 0xFF000000)),
-        "os2-core": bmp(2, 1, 24, b"\x00\x00\xff\x00\xff\x00\x00\x00", header=12),
-        "huge": bmp(100000, 100000, 24, bytes(64)),
+        "rgb24": bitmap(2, 2, 24, b"\x00\x00\xff\xff\x00\x00\x00\x00" + b"\x00\xff\x00\xff\xff\xff\x00\x00"),
+        "top-down": bitmap(2, -2, 24, bytes(16)),
+        "pal8": bitmap(3, 2, 8, b"\x00\x01\x02\x00" + b"\x03\x02\x01\x00", grey),
+        "pal4": bitmap(3, 1, 4, b"\x01\x23\x00\x00", grey),
+        "mono": bitmap(3, 3, 1, b"\xa0\x00\x00\x00" * 3, b"\x00\x00\x00\x00\xff\xff\xff\x00"),
+        "rle8": bitmap(4, 2, 8, b"\x04\x01\x00\x00\x02\x02\x00\x03\x00\x01", grey, compression=1),
+        "rle4": bitmap(4, 2, 4, b"\x04\x12\x00\x00\x00\x04\x30\x21\x00\x01", grey, compression=2),
+        "rgb16": bitmap(2, 1, 16, b"\x1f\x00\xe0\x03"),
+        "bitfields-v4": bitmap(1, 1, 32, b"\x11\x22\x33\x44", compression=3, header=108,
+                               masks=struct.pack("<4I", 0xFF0000, 0xFF00, 0xFF, 0xFF000000)),
+        "os2-core": bitmap(2, 1, 24, b"\x00\x00\xff\x00\xff\x00\x00\x00", header=12),
+        "huge": bitmap(100000, 100000, 24, bytes(64)),
         "garbage": b"BM" + bytes(range(200)),
     }
 

@@ -14,6 +14,7 @@
 #include "PlatformError.h"
 #include "ScreenText.h"
 #include "Sound.h"
+#include "WholeFile.h"
 
 namespace {
 

@@ -22,6 +22,7 @@
 #include "ErrorGuard.h"
 #include "FaultSupport.h"
 #include "Image.h"
+#include "LittleEndian.h"
 #include "ModalScript.h"
 #include "Picture.h"
 #include "PlatformError.h"
@@ -30,34 +31,6 @@
 #include "TempDir.h"
 
 namespace {
-
-std::string Le16(std::uint16_t v) {
-    return {static_cast<char>(v & 0xff), static_cast<char>(v >> 8)};
-}
-
-std::string Le32(std::uint32_t v) {
-    return Le16(static_cast<std::uint16_t>(v & 0xffff)) + Le16(static_cast<std::uint16_t>(v >> 16));
-}
-
-struct Header {
-    std::int32_t Width = 2;
-    std::int32_t Height = 2;
-    std::uint16_t Bits = 24;
-    std::uint32_t Compression = 0;
-    std::uint32_t ColorsUsed = 0;
-    std::uint32_t InfoSize = 40;
-};
-
-// A Windows bitmap file: file header, information header, palette, pixels.
-std::string Bitmap(const Header& h, const std::string& palette, const std::string& pixels) {
-    std::string info = Le32(h.InfoSize) + Le32(static_cast<std::uint32_t>(h.Width)) +
-                       Le32(static_cast<std::uint32_t>(h.Height)) + Le16(1) + Le16(h.Bits) +
-                       Le32(h.Compression) + Le32(static_cast<std::uint32_t>(pixels.size())) +
-                       Le32(2835) + Le32(2835) + Le32(h.ColorsUsed) + Le32(0);
-    const auto offset = static_cast<std::uint32_t>(14 + info.size() + palette.size());
-    const auto size = static_cast<std::uint32_t>(14 + info.size() + palette.size() + pixels.size());
-    return "BM" + Le32(size) + Le32(0) + Le32(offset) + info + palette + pixels;
-}
 
 std::string Garbage() {
     std::mt19937 random(11);
@@ -83,45 +56,45 @@ std::string Pixels(std::size_t size) {
 }
 
 std::vector<BadPicture> BadPictures() {
-    Header huge;
+    BitmapHeader huge;
     huge.Width = huge.Height = 100000;
-    Header hugeTopDown = huge;
+    BitmapHeader hugeTopDown = huge;
     hugeTopDown.Height = -100000;
-    Header hugeRle = huge;
+    BitmapHeader hugeRle = huge;
     hugeRle.Bits = 8;
     hugeRle.Compression = 1;
-    Header wide; // 4 GiB of 32-bit pixels in one row
+    BitmapHeader wide; // 4 GiB of 32-bit pixels in one row
     wide.Width = 0x40000000;
     wide.Height = 1;
     wide.Bits = 32;
-    Header zero;
+    BitmapHeader zero;
     zero.Width = 0;
-    Header negativeWidth;
+    BitmapHeader negativeWidth;
     negativeWidth.Width = -4;
-    Header noBits;
+    BitmapHeader noBits;
     noBits.Bits = 0;
-    Header oddBits;
+    BitmapHeader oddBits;
     oddBits.Bits = 7;
-    Header hugePalette;
+    BitmapHeader hugePalette;
     hugePalette.Bits = 8;
-    hugePalette.ColorsUsed = 0xFFFFFFFF;
-    Header tinyInfo;
-    tinyInfo.InfoSize = 4;
+    hugePalette.ColoursUsed = 0xFFFFFFFF;
+    BitmapHeader tinyInfo;
+    tinyInfo.HeaderSize = 4;
     return {
         {"Garbage", Garbage()},
         {"OnlyTheMagic", "BM"},
         {"Empty", ""},
         {"PngInDisguise", std::string("\x89PNG\r\n\x1a\n", 8) + std::string(64, '\0')},
-        {"HundredThousandSquared", Bitmap(huge, "", Pixels(64))},
-        {"HundredThousandSquaredTopDown", Bitmap(hugeTopDown, "", Pixels(64))},
-        {"HundredThousandSquaredRle", Bitmap(hugeRle, std::string(1024, '\0'), "\x00\x01")},
-        {"FourGibibyteRow", Bitmap(wide, "", Pixels(64))},
-        {"ZeroWidth", Bitmap(zero, "", Pixels(16))},
-        {"NegativeWidth", Bitmap(negativeWidth, "", Pixels(16))},
-        {"NoBitsPerPixel", Bitmap(noBits, "", Pixels(16))},
-        {"SevenBitsPerPixel", Bitmap(oddBits, "", Pixels(16))},
-        {"FourBillionColours", Bitmap(hugePalette, std::string(64, '\0'), Pixels(16))},
-        {"TinyInformationHeader", Bitmap(tinyInfo, "", Pixels(16))},
+        {"HundredThousandSquared", BitmapFile(huge, "", Pixels(64))},
+        {"HundredThousandSquaredTopDown", BitmapFile(hugeTopDown, "", Pixels(64))},
+        {"HundredThousandSquaredRle", BitmapFile(hugeRle, std::string(1024, '\0'), "\x00\x01")},
+        {"FourGibibyteRow", BitmapFile(wide, "", Pixels(64))},
+        {"ZeroWidth", BitmapFile(zero, "", Pixels(16))},
+        {"NegativeWidth", BitmapFile(negativeWidth, "", Pixels(16))},
+        {"NoBitsPerPixel", BitmapFile(noBits, "", Pixels(16))},
+        {"SevenBitsPerPixel", BitmapFile(oddBits, "", Pixels(16))},
+        {"FourBillionColours", BitmapFile(hugePalette, std::string(64, '\0'), Pixels(16))},
+        {"TinyInformationHeader", BitmapFile(tinyInfo, "", Pixels(16))},
     };
 }
 
@@ -190,9 +163,9 @@ TEST(BadDayPictureGuiFaultTest, HugeDayPictureShowsTheErrorAndKeepsTheBuiltInPic
     TempDir dir;
     ExeDir = dir.Dos();
     SetDateSourceForTesting(&FifthOfMarch);
-    Header huge;
+    BitmapHeader huge;
     huge.Width = huge.Height = 100000;
-    WriteFile(dir.Path("S05.BMP"), Bitmap(huge, "", Pixels(64)));
+    WriteFile(dir.Path("S05.BMP"), BitmapFile(huge, "", Pixels(64)));
 
     auto form = std::make_unique<TForm1>();
     Form1 = form.get();
@@ -215,9 +188,9 @@ TEST(BadDayPictureGuiFaultTest, GibibytesOfDayPictureShowTheErrorAndNothingIsRea
         TempDir dir;
         ExeDir = dir.Dos();
         SetDateSourceForTesting(&FifthOfMarch);
-        Header valid;
+        BitmapHeader valid;
         valid.Width = valid.Height = 7000;
-        WriteFile(dir.Path("S05.BMP"), Bitmap(valid, "", ""));
+        WriteFile(dir.Path("S05.BMP"), BitmapFile(valid, "", ""));
         ASSERT_EQ(truncate(dir.Path("S05.BMP").c_str(), static_cast<off_t>(size)), 0);
 
         auto form = std::make_unique<TForm1>();
@@ -239,11 +212,11 @@ TEST(BadDayPictureGuiFaultTest, SevenThousandSquaredIsShownStretched) {
     TempDir dir;
     ExeDir = dir.Dos();
     SetDateSourceForTesting(&FifthOfMarch);
-    Header large;
+    BitmapHeader large;
     large.Width = large.Height = 7000;
     // All black, sparse, but for the 28 rows stored last, the picture's top: red. Each row of the
     // picture shown at 250 rows comes from one of 28 rows, so its top row is red.
-    const std::string header = Bitmap(large, "", "");
+    const std::string header = BitmapFile(large, "", "");
     const std::uint64_t row = 7000 * 3;
     WriteFile(dir.Path("S05.BMP"), header);
     std::string red;

@@ -18,6 +18,7 @@
 #include <unistd.h>
 
 #include "Launch.h"
+#include "LittleEndian.h"
 #include "Sound.h"
 #include "TempDir.h"
 
@@ -35,37 +36,13 @@ namespace {
 // The device that the sound service opens: 44.1 kHz, 16-bit, stereo.
 constexpr double DeviceBytesPerSecond = 44100.0 * 2 * 2;
 
-std::string Le16(std::uint16_t v) {
-    return {static_cast<char>(v & 0xff), static_cast<char>(v >> 8)};
-}
-
-std::string Le32(std::uint32_t v) {
-    return Le16(static_cast<std::uint16_t>(v & 0xffff)) + Le16(static_cast<std::uint16_t>(v >> 16));
-}
-
-std::string Format(std::uint16_t tag, std::uint16_t channels, std::uint32_t rate,
-                   std::uint16_t bits) {
-    const auto block = static_cast<std::uint16_t>(channels * bits / 8);
-    return "fmt " + Le32(16) + Le16(tag) + Le16(channels) + Le32(rate) + Le32(rate * block) +
-           Le16(block) + Le16(bits);
-}
-
-std::string Riff(const std::string& chunks) {
-    return "RIFF" + Le32(static_cast<std::uint32_t>(chunks.size() + 4)) + "WAVE" + chunks;
-}
-
-std::string Data(const std::string& bytes, std::uint32_t claimed) {
-    return "data" + Le32(claimed) + bytes;
-}
-
 std::string Tone(int milliseconds) {
     std::string samples;
     const int count = 22050 * milliseconds / 1000;
     for (int i = 0; i < count; ++i) {
         samples += Le16(static_cast<std::uint16_t>((i / 25) % 2 != 0 ? 8000 : -8000));
     }
-    return Riff(Format(1, 1, 22050, 16) +
-                Data(samples, static_cast<std::uint32_t>(samples.size())));
+    return PcmWave(22050, 1, 16, samples);
 }
 
 std::string RandomBytes() {
@@ -192,7 +169,7 @@ TEST_F(BadSoundFaultTest, ACueFileOfGigabytesIsNotReadAndPlaysTheDefaultSound) {
         const std::string file = dir.Path("hello.wav");
         const auto data =
             static_cast<std::uint32_t>(std::min<std::uint64_t>(size - 44, 0xFFFFFFF0));
-        WriteFile(file, Riff(Format(1, 2, 44100, 16) + Data("", data)));
+        WriteFile(file, RiffWave(WaveFormatChunk(1, 2, 44100, 16) + WaveDataChunk("", data)));
         ASSERT_EQ(truncate(file.c_str(), static_cast<off_t>(size)), 0);
         const std::string samples =
             Played([&] { EXPECT_TRUE(PlaySoundFile(dir.Dos() + "hello.wav")); });
@@ -208,21 +185,32 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         BadWave{"Empty", "", true}, BadWave{"Text", "This is not a wave file.\r\n", true},
         BadWave{"RandomBytes", RandomBytes(), true},
-        BadWave{"RiffWithoutFormat", Riff(Data(std::string(64, '\x10'), 64)), true},
-        BadWave{"NoChannels", Riff(Format(1, 0, 22050, 16) + Data(std::string(64, '\x10'), 64)),
-                true},
+        BadWave{"RiffWithoutFormat", RiffWave(WaveDataChunk(std::string(64, '\x10'), 64)), true},
+        BadWave{
+            "NoChannels",
+            RiffWave(WaveFormatChunk(1, 0, 22050, 16) + WaveDataChunk(std::string(64, '\x10'), 64)),
+            true},
         BadWave{"UnknownCodec",
-                Riff(Format(0x7777, 1, 22050, 16) + Data(std::string(64, '\x10'), 64)), true},
-        BadWave{"ZeroRate", Riff(Format(1, 1, 0, 16) + Data(std::string(64, '\x10'), 64)), true},
+                RiffWave(WaveFormatChunk(0x7777, 1, 22050, 16) +
+                         WaveDataChunk(std::string(64, '\x10'), 64)),
+                true},
+        BadWave{"ZeroRate",
+                RiffWave(WaveFormatChunk(1, 1, 0, 16) + WaveDataChunk(std::string(64, '\x10'), 64)),
+                true},
         // Found by fuzzing, byte for byte: 24-bit samples at 16 MHz whose data chunk claims 104
         // bytes and holds 7; SDL computes a negative count for calloc from it.
         BadWave{"ShortDataAtSixteenMegahertz", FoundByFuzzing(), true},
         // 4000 samples at 1 Hz: converted to the device's rate they would take 2.8 GB, more
         // than SDL's converter can count; it must not be tried.
-        BadWave{"OneHertz", Riff(Format(1, 1, 1, 8) + Data(std::string(4000, '\x20'), 4000)), true},
+        BadWave{
+            "OneHertz",
+            RiffWave(WaveFormatChunk(1, 1, 1, 8) + WaveDataChunk(std::string(4000, '\x20'), 4000)),
+            true},
         // A data chunk that claims 3 GiB and holds 12 bytes: SDL asks for the whole claim first.
         BadWave{"DataClaimingThreeGibibytes",
-                Riff(Format(1, 1, 48000, 24) + Data(std::string(12, '\x20'), 0xBB80000C)), false}),
+                RiffWave(WaveFormatChunk(1, 1, 48000, 24) +
+                         WaveDataChunk(std::string(12, '\x20'), 0xBB80000C)),
+                false}),
     [](const testing::TestParamInfo<BadWave>& info) { return info.param.Name; });
 
 } // namespace

@@ -20,6 +20,7 @@
 #include "Profile.h"
 #include "Settings.h"
 #include "TempDir.h"
+#include "WholeFile.h"
 
 namespace {
 

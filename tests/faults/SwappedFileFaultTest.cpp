@@ -28,6 +28,7 @@
 #include "FileDescriptors.h"
 #include "Launch.h"
 #include "LineList.h"
+#include "LittleEndian.h"
 #include "Picture.h"
 #include "PlatformError.h"
 #include "Sound.h"
@@ -36,20 +37,9 @@
 
 namespace {
 
-std::string Le16(std::uint16_t v) {
-    return {static_cast<char>(v & 0xff), static_cast<char>(v >> 8)};
-}
-
-std::string Le32(std::uint32_t v) {
-    return Le16(static_cast<std::uint16_t>(v & 0xffff)) + Le16(static_cast<std::uint16_t>(v >> 16));
-}
-
 // A wave file of a few samples, which plays in about one device buffer.
 std::string ShortWave() {
-    const std::string samples(64, '\x10');
-    return "RIFF" + Le32(static_cast<std::uint32_t>(36 + samples.size())) + "WAVEfmt " + Le32(16) +
-           Le16(1) + Le16(1) + Le32(22050) + Le32(44100) + Le16(2) + Le16(16) + "data" +
-           Le32(static_cast<std::uint32_t>(samples.size())) + samples;
+    return PcmWave(22050, 1, 16, std::string(64, '\x10'));
 }
 
 // Watches for a reader's open of a pipe: a writer's open waits until a reader opens the other

@@ -34,6 +34,7 @@
 #include "ErrorGuard.h"
 #include "GuiTools.h"
 #include "Image.h"
+#include "LittleEndian.h"
 #include "ModalScript.h"
 #include "Panel.h"
 #include "ProgramFiles.h"
@@ -82,32 +83,11 @@ QImage TwoHalves(int width, int height) {
 std::string Tone(int milliseconds) {
     constexpr std::uint32_t Rate = 22050;
     const std::uint32_t samples = Rate * static_cast<std::uint32_t>(milliseconds) / 1000;
-    std::string wav;
-    auto u32 = [&](std::uint32_t v) {
-        for (int i = 0; i < 4; ++i) {
-            wav += static_cast<char>((v >> (8 * i)) & 0xFF);
-        }
-    };
-    auto u16 = [&](std::uint16_t v) {
-        wav += static_cast<char>(v & 0xFF);
-        wav += static_cast<char>(v >> 8);
-    };
-    wav += "RIFF";
-    u32(36 + samples * 2);
-    wav += "WAVEfmt ";
-    u32(16);
-    u16(1);
-    u16(1);
-    u32(Rate);
-    u32(Rate * 2);
-    u16(2);
-    u16(16);
-    wav += "data";
-    u32(samples * 2);
+    std::string data;
     for (std::uint32_t i = 0; i < samples; ++i) {
-        u16((i / 25) % 2 == 0 ? 0x2000 : 0xE000);
+        data += Le16((i / 25) % 2 == 0 ? 0x2000 : 0xE000);
     }
-    return wav;
+    return PcmWave(Rate, 1, 16, data);
 }
 
 // The items of a menu bar or an open menu as they stand on screen, in their order: captions, and

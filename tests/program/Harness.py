@@ -24,6 +24,9 @@ import time
 
 from Xlib import X, Xatom, display, error, protocol
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from LittleEndian import bitmap  # noqa: E402
+
 APPLICATION_TITLE = "Lorvane (главное меню)"
 ABOUT_TITLE = "Краткая информация"
 EDITOR_TITLE = "Настройка INI-файла"
@@ -98,17 +101,8 @@ def write_bmp(path, width, height, rgb):
     """A 24-bit Windows bitmap of one colour."""
     row = bytes((rgb[2], rgb[1], rgb[0])) * width
     row += b"\0" * ((4 - len(row) % 4) % 4)
-    pixels = row * height
-    header_size = 14 + 40
-    data = bytearray()
-    data += b"BM" + (header_size + len(pixels)).to_bytes(4, "little") + b"\0\0\0\0"
-    data += header_size.to_bytes(4, "little")
-    data += (40).to_bytes(4, "little") + width.to_bytes(4, "little") + height.to_bytes(4, "little")
-    data += (1).to_bytes(2, "little") + (24).to_bytes(2, "little") + b"\0" * 4
-    data += len(pixels).to_bytes(4, "little") + (2835).to_bytes(4, "little") * 2 + b"\0" * 8
-    data += pixels
     with open(path, "wb") as f:
-        f.write(data)
+        f.write(bitmap(width, height, 24, row * height))
 
 
 class Picture:

@@ -6,15 +6,10 @@
 #include <filesystem>
 #include <sys/stat.h>
 
+#include "LittleEndian.h"
 #include "TempDir.h"
 
 namespace {
-
-void PutLittle(std::string& bytes, std::size_t at, std::uint32_t value, int size) {
-    for (int i = 0; i < size; ++i) {
-        bytes[at + static_cast<std::size_t>(i)] = static_cast<char>(value >> (8 * i) & 0xff);
-    }
-}
 
 void WriteExecutable(const std::string& path, const std::string& bytes) {
     std::filesystem::create_directories(std::filesystem::path(path).parent_path());
@@ -28,7 +23,7 @@ std::string MzHeader(std::uint32_t offset, std::size_t size) {
     std::string bytes(std::max<std::size_t>(size, 0x40), '\0');
     bytes[0] = 'M';
     bytes[1] = 'Z';
-    PutLittle(bytes, 0x3c, offset, 4);
+    PutLittleEndian(bytes, 0x3c, offset, 4);
     bytes.resize(size);
     return bytes;
 }
@@ -40,14 +35,14 @@ std::string NeProgram() {
     ne[0] = 'N';
     ne[1] = 'E';
     for (const std::size_t table : {0x04, 0x24, 0x26, 0x28, 0x2a}) {
-        PutLittle(ne, table, 0x48, 2);
+        PutLittleEndian(ne, table, 0x48, 2);
     }
-    PutLittle(ne, 0x16, 1, 2);    // the entry point in segment 1
-    PutLittle(ne, 0x1c, 1, 2);    // one segment
-    PutLittle(ne, 0x22, 0x40, 2); // the segment table
-    ne[0x36] = 2;                 // target operating system: Windows
-    PutLittle(ne, 0x40, 1, 2);    // the segment's sector
-    PutLittle(ne, 0x42, 0x10, 2); // and its length
+    PutLittleEndian(ne, 0x16, 1, 2);    // the entry point in segment 1
+    PutLittleEndian(ne, 0x1c, 1, 2);    // one segment
+    PutLittleEndian(ne, 0x22, 0x40, 2); // the segment table
+    ne[0x36] = 2;                       // target operating system: Windows
+    PutLittleEndian(ne, 0x40, 1, 2);    // the segment's sector
+    PutLittleEndian(ne, 0x42, 0x10, 2); // and its length
     std::string bytes = MzHeader() + ne;
     bytes.resize(0x200, '\0');
     return bytes + std::string(0x10, '\xc3');
@@ -59,10 +54,10 @@ std::string PeProgram(std::uint16_t magic) {
     std::string pe(4 + 20 + 0xe0, '\0');
     pe[0] = 'P';
     pe[1] = 'E';
-    PutLittle(pe, 4, magic == Pe32Plus ? 0x8664 : 0x14c, 2);
-    PutLittle(pe, 4 + 16, 0xe0, 2);
-    PutLittle(pe, 4 + 18, 0x0102, 2);
-    PutLittle(pe, 4 + 20, magic, 2);
+    PutLittleEndian(pe, 4, magic == Pe32Plus ? 0x8664 : 0x14c, 2);
+    PutLittleEndian(pe, 4 + 16, 0xe0, 2);
+    PutLittleEndian(pe, 4 + 18, 0x0102, 2);
+    PutLittleEndian(pe, 4 + 20, magic, 2);
     return MzHeader() + pe;
 }
 
@@ -75,8 +70,8 @@ std::string ElfHeader(unsigned char elfClass, std::uint16_t machine) {
     elf[4] = static_cast<char>(elfClass);
     elf[5] = 1; // little-endian
     elf[6] = 1;
-    PutLittle(elf, 16, 2, 2); // an executable
-    PutLittle(elf, 18, machine, 2);
+    PutLittleEndian(elf, 16, 2, 2); // an executable
+    PutLittleEndian(elf, 18, machine, 2);
     return elf;
 }
 

@@ -170,15 +170,12 @@ void RemoveStaleTemporaryFiles(int dirFd, const std::string& base) {
 
 void RemoveStaleTemporaryFiles(int dirFd, const std::function<bool(std::string_view)>& ours) {
     constexpr std::size_t Random = 6;
-    const int listFd = openat(dirFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (listFd < 0) {
-        return;
-    }
-    DIR* listing = fdopendir(listFd);
+    UniqueFd opened(openat(dirFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    DIR* listing = opened.Get() < 0 ? nullptr : fdopendir(opened.Get());
     if (listing == nullptr) {
-        close(listFd);
         return;
     }
+    const int listFd = opened.Release();
     const time_t now = time(nullptr);
     while (const dirent* entry = readdir(listing)) {
         const std::string_view name = entry->d_name;
@@ -319,31 +316,123 @@ void MoveModificationTimePast(int fd, const struct stat& old) {
     futimens(fd, times);
 }
 
+// Whether the running user may replace the checked entry: make and rename entries in its
+// directory, and change the file itself where there is one, which only a regular file may be.
+bool MayReplace(const Resolved& file) {
+    struct stat dirStat {};
+    if (fstat(file.Dir.Get(), &dirStat) != 0 || !S_ISDIR(dirStat.st_mode) ||
+        !MayChange(file.Dir.Get(), dirStat)) {
+        return false;
+    }
+    return file.Entry.Get() < 0 ||
+           (S_ISREG(file.St.st_mode) && MayChange(file.Entry.Get(), file.St));
+}
+
+// The new file beside the old one, under a name of its own, locked while it is open so that a
+// start beside this write leaves it, and removed again unless it has taken the old file's place.
+class Temporary {
+public:
+    Temporary(int dirFd, const std::string& base)
+        : dirFd_(dirFd), fd_(CreateTemporary(dirFd, TemporaryPrefix(base), name_)),
+          made_(fd_.Get() >= 0) {
+        if (made_) {
+            flock(fd_.Get(), LOCK_EX);
+        }
+    }
+    Temporary(const Temporary&) = delete;
+    Temporary& operator=(const Temporary&) = delete;
+    // The descriptor, and with it the lock, goes before the name: a writer beside this one that
+    // finds the name unlocked in between leaves it, as it is younger than a minute.
+    ~Temporary() {
+        fd_ = UniqueFd();
+        if (made_) {
+            unlinkat(dirFd_, name_.c_str(), 0);
+        }
+    }
+    int Fd() const { return fd_.Get(); }
+    const std::string& Name() const { return name_; }
+    // The file holds the old one's name now, and its own name is gone.
+    void Placed() {
+        fd_ = UniqueFd();
+        made_ = false;
+    }
+
+private:
+    int dirFd_;
+    std::string name_;
+    UniqueFd fd_;
+    bool made_;
+};
+
+// The new file takes what the old one had beside its content, as far as the running user may
+// give it: a later modification time than the file last seen, the owner and group, and the
+// extended attributes read through readable (or the entry's own descriptor). The mode is set
+// last, since an ACL copied sets the mode bits too. False when the mode cannot be set.
+bool TakeAttributes(int fd, const Resolved& file, int readable, const struct stat& lastSeen) {
+    const bool exists = file.Entry.Get() >= 0;
+    const struct stat& old = file.St;
+    if (exists) {
+        MoveModificationTimePast(fd, lastSeen);
+    }
+    if (exists && (old.st_uid != geteuid() || old.st_gid != getegid())) {
+        // Keeping the owner needs root, keeping the group only membership; without either the
+        // new file is the running user's, as a file they wrote anew would be.
+        [[maybe_unused]] const bool kept = fchown(fd, old.st_uid, old.st_gid) == 0 ||
+                                           fchown(fd, static_cast<uid_t>(-1), old.st_gid) == 0;
+    }
+    if (exists) {
+        CopyExtendedAttributes(readable, file.Entry.Get(), fd);
+    }
+    // A settings file is data: it never takes a set-user-ID, set-group-ID, sticky or execute bit
+    // from the file it replaces.
+    const mode_t mode = exists ? (old.st_mode & 0666) : (0666 & ~CurrentUmask());
+    return fchmod(fd, mode) == 0;
+}
+
+// Puts the new file in the checked entry's place. A shared file whose lease was let go for the
+// sync (readAgain) is read again first and must still be as it was read.
+ReplaceResult Exchange(const Resolved& file, const std::string& temp, SharedFileRead* read,
+                       bool readAgain) {
+    const int dirFd = file.Dir.Get();
+    if (file.Entry.Get() < 0) {
+        return PutNew(dirFd, temp, file.Name, read != nullptr);
+    }
+    if (!readAgain) {
+        return PutInPlace(dirFd, temp, file.Name, file.St, read);
+    }
+    SharedFileRead again;
+    if (!ReadSharedFileAgain(*read, again)) {
+        return errno == EBUSY || errno == ENOENT ? ReplaceResult::Changed : ReplaceResult::Failed;
+    }
+    if (!SameInode(again.Status, read->Status) || again.Bytes != read->Bytes) {
+        return ReplaceResult::Changed;
+    }
+    return PutInPlace(dirFd, temp, file.Name, file.St, &again);
+}
+
+// The rename itself reaches the disk only with the directory.
+void SyncDirectory(int dirFd) {
+    const UniqueFd sync(openat(dirFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (sync.Get() >= 0) {
+        fsync(sync.Get());
+    }
+}
+
 ReplaceResult Replace(const Resolved& file, SharedFileRead* read, std::string_view bytes,
                       bool knownUnchanged, bool syncFirst) {
-    const int dirFd = file.Dir.Get();
-    const std::string& base = file.Name;
-    struct stat dirStat {};
-    if (fstat(dirFd, &dirStat) != 0 || !S_ISDIR(dirStat.st_mode) || !MayChange(dirFd, dirStat)) {
+    if (!MayReplace(file)) {
         return ReplaceResult::NotWritable;
     }
     const bool exists = file.Entry.Get() >= 0;
-    const struct stat& old = file.St;
-    if (exists && (!S_ISREG(old.st_mode) || !MayChange(file.Entry.Get(), old))) {
-        return ReplaceResult::NotWritable;
-    }
     if (exists && knownUnchanged) {
         return ReplaceResult::Ok;
     }
     UniqueFd opened;
-    int readable = -1;
-    if (read != nullptr) {
-        readable = read->Readable.Get();
-    } else if (exists) {
+    if (read == nullptr && exists) {
         opened = OpenForReading(file);
-        readable = opened.Get();
     }
-    if (exists && static_cast<std::size_t>(old.st_size) == bytes.size() && readable >= 0 &&
+    const int readable = read != nullptr ? read->Readable.Get() : opened.Get();
+    if (exists && static_cast<std::size_t>(file.St.st_size) == bytes.size() && readable >= 0 &&
         (read != nullptr ? read->Bytes == bytes : HoldsExactly(readable, bytes))) {
         return ReplaceResult::Ok;
     }
@@ -355,67 +444,26 @@ ReplaceResult Replace(const Resolved& file, SharedFileRead* read, std::string_vi
     if (readAgain) {
         read->ReleaseLease();
     }
-    std::string temp;
-    const int fd = CreateTemporary(dirFd, TemporaryPrefix(base), temp);
-    if (fd < 0) {
+    Temporary temp(file.Dir.Get(), file.Name);
+    if (temp.Fd() < 0) {
         return errno == EACCES || errno == EPERM || errno == EROFS ? ReplaceResult::NotWritable
                                                                    : ReplaceResult::Failed;
     }
-    // Held until the descriptor is closed, so that a start beside this write leaves the file.
-    flock(fd, LOCK_EX);
-    const auto discard = [&](bool open, ReplaceResult result) {
-        if (open) {
-            close(fd);
-        }
-        unlinkat(dirFd, temp.c_str(), 0);
-        return result;
-    };
-    if (!WriteAll(fd, bytes)) {
-        return discard(true, ReplaceResult::Failed);
+    if (!WriteAll(temp.Fd(), bytes) ||
+        !TakeAttributes(temp.Fd(), file, readable, read != nullptr ? read->Status : file.St) ||
+        (syncFirst && fsync(temp.Fd()) != 0)) {
+        return ReplaceResult::Failed;
     }
-    if (exists) {
-        MoveModificationTimePast(fd, read != nullptr ? read->Status : old);
-    }
-    if (exists && (old.st_uid != geteuid() || old.st_gid != getegid())) {
-        // Keeping the owner needs root, keeping the group only membership; without either the
-        // new file is the running user's, as a file they wrote anew would be.
-        [[maybe_unused]] const bool kept = fchown(fd, old.st_uid, old.st_gid) == 0 ||
-                                           fchown(fd, static_cast<uid_t>(-1), old.st_gid) == 0;
-    }
-    if (exists) {
-        CopyExtendedAttributes(readable, file.Entry.Get(), fd);
-    }
-    // Set last, since an ACL copied above sets the mode bits too. A settings file is data: it
-    // never takes a set-user-ID, set-group-ID, sticky or execute bit from the file it replaces.
-    const mode_t mode = exists ? (old.st_mode & 0666) : (0666 & ~CurrentUmask());
-    if (fchmod(fd, mode) != 0 || (syncFirst && fsync(fd) != 0)) {
-        return discard(true, ReplaceResult::Failed);
-    }
-    SharedFileRead again;
-    if (readAgain) {
-        if (!ReadSharedFileAgain(*read, again)) {
-            return discard(true, errno == EBUSY || errno == ENOENT ? ReplaceResult::Changed
-                                                                   : ReplaceResult::Failed);
-        }
-        if (!SameInode(again.Status, read->Status) || again.Bytes != read->Bytes) {
-            return discard(true, ReplaceResult::Changed);
-        }
-    }
-    const ReplaceResult put = exists ? PutInPlace(dirFd, temp, base, old, readAgain ? &again : read)
-                                     : PutNew(dirFd, temp, base, read != nullptr);
+    const ReplaceResult put = Exchange(file, temp.Name(), read, readAgain);
     if (put != ReplaceResult::Ok) {
-        return discard(true, put);
+        return put;
     }
     // A sync after the rename is a kill as safe as one before it, and on ext4 and btrfs, whose
     // rename over a file writes the new file's data first, as safe against a power cut too.
-    [[maybe_unused]] const bool synced = syncFirst || fsync(fd) == 0;
-    close(fd);
-    RemoveStaleTemporaryFiles(dirFd, base);
-    // The rename itself reaches the disk only with the directory.
-    const UniqueFd sync(openat(dirFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (sync.Get() >= 0) {
-        fsync(sync.Get());
-    }
+    [[maybe_unused]] const bool synced = syncFirst || fsync(temp.Fd()) == 0;
+    temp.Placed();
+    RemoveStaleTemporaryFiles(file.Dir.Get(), file.Name);
+    SyncDirectory(file.Dir.Get());
     return ReplaceResult::Ok;
 }
 

@@ -11,6 +11,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "HostPath.h"
+
 UniqueFd::~UniqueFd() {
     if (fd_ >= 0) {
         close(fd_);
@@ -132,15 +134,12 @@ bool ResolveParent(const std::string& path, UniqueFd& dir, std::string& name) {
     while (rest.size() > 1 && rest.back() == '/') {
         rest.remove_suffix(1);
     }
-    const auto slash = rest.rfind('/');
-    name = std::string(slash == std::string_view::npos ? rest : rest.substr(slash + 1));
+    name = EntryNameOf(rest);
     if (name.empty()) {
         errno = path.empty() ? ENOENT : EEXIST;
         return false;
     }
-    const std::string parent(slash == std::string_view::npos ? "."
-                             : slash == 0                    ? "/"
-                                                             : rest.substr(0, slash));
+    const std::string parent = ParentOf(rest);
     // The root directory and the current one are where the walk begins, with nothing to check.
     if (Components(parent).empty()) {
         dir = UniqueFd(open(parent.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));

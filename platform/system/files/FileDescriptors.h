@@ -23,6 +23,10 @@ public:
     UniqueFd& operator=(const UniqueFd&) = delete;
     ~UniqueFd();
     int Get() const { return fd_; }
+    // Gives the descriptor up without closing it, to what holds it from here on: a DIR stream,
+    // an epoll set, the caller of a function that returns a plain descriptor, or the process
+    // itself for a lock kept until it ends.
+    int Release() { return std::exchange(fd_, -1); }
 
 private:
     int fd_ = -1;

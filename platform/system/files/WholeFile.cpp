@@ -12,18 +12,18 @@
 #include "FileDescriptors.h"
 
 int OpenRegularFile(const std::string& hostPath) {
-    const int fd = open(hostPath.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-    if (fd < 0) {
+    UniqueFd fd(open(hostPath.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+    if (fd.Get() < 0) {
         return -1;
     }
     struct stat st {};
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    if (fstat(fd.Get(), &st) != 0 || !S_ISREG(st.st_mode)) {
         const int why = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
-        close(fd);
+        fd = UniqueFd();
         errno = why;
         return -1;
     }
-    return fd;
+    return fd.Release();
 }
 
 bool ReadWholeFile(const std::string& hostPath, std::string& bytes, std::size_t maxBytes) {

@@ -11,6 +11,11 @@
 // planted file of gigabytes (a sparse one costs no disk) from taking the start's memory and time.
 constexpr std::size_t MaxWholeFileBytes = std::size_t{16} * 1024 * 1024;
 
+// The largest text file that the old memo loaded ("Text greater than 32K" above it): the line list
+// refuses to load or save a larger one, the memo to grow past it, and the profile service to grow
+// a settings file past it, so that the program never makes a file its own editor cannot open.
+constexpr std::size_t MaxTextFileSize = 32758;
+
 // Opens a regular file for reading: a descriptor, or -1 with errno set (EISDIR for a directory,
 // EINVAL for anything else that is no regular file). Non-blocking, so that a pipe put in the
 // file's place cannot hang the open; only a regular file has an end to read to.

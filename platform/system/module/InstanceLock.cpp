@@ -9,7 +9,10 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
+#include "FileDescriptors.h"
+#include "HostPath.h"
 #include "ModuleHostPath.h"
 #include "PlatformError.h"
 #include "ProgramDirectory.h"
@@ -48,32 +51,29 @@ namespace {
 enum class Lock { Taken, Held, Unavailable };
 
 // An exclusive flock on what fd leads to, kept open for the life of the process when taken.
-Lock TakeLock(int fd) {
-    if (fd < 0) {
+Lock TakeLock(UniqueFd fd) {
+    if (fd.Get() < 0) {
         return Lock::Unavailable;
     }
-    if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        const bool held = errno == EWOULDBLOCK;
-        close(fd);
-        return held ? Lock::Held : Lock::Unavailable;
+    if (flock(fd.Get(), LOCK_EX | LOCK_NB) != 0) {
+        return errno == EWOULDBLOCK ? Lock::Held : Lock::Unavailable;
     }
-    return Lock::Taken; // held, deliberately, until the process ends
+    fd.Release(); // held, deliberately, until the process ends
+    return Lock::Taken;
 }
 
 } // namespace
 
 bool InstanceRunningIn(int directoryFd, const std::string& executableName) {
-    const Lock onDirectory =
-        TakeLock(openat(directoryFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW));
+    const Lock onDirectory = TakeLock(
+        UniqueFd(openat(directoryFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW)));
     Lock onExecutable = Lock::Unavailable;
     if (!executableName.empty()) {
-        const int fd = openat(directoryFd, executableName.c_str(),
-                              O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
+        UniqueFd fd(openat(directoryFd, executableName.c_str(),
+                           O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY));
         struct stat st {};
-        if (fd >= 0 && (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))) {
-            close(fd);
-        } else {
-            onExecutable = TakeLock(fd);
+        if (fd.Get() < 0 || (fstat(fd.Get(), &st) == 0 && S_ISREG(st.st_mode))) {
+            onExecutable = TakeLock(std::move(fd));
         }
     }
     if (onDirectory == Lock::Held || onExecutable == Lock::Held) {
@@ -105,9 +105,7 @@ bool PreviousInstanceRunning() {
         // The start-up refuses such a program with a box; no instance can be told apart anyway.
         return false;
     }
-    const std::string module = ModuleHostPath();
-    const auto slash = module.rfind('/');
-    const bool inside =
-        slash != std::string::npos && module.substr(0, slash == 0 ? 1 : slash) == directory->Path;
-    return InstanceRunningIn(directory->Fd.Get(), inside ? module.substr(slash + 1) : "");
+    const std::string moduleDirectory = ModuleHostDirectory();
+    const bool inside = !moduleDirectory.empty() && moduleDirectory == directory->Path;
+    return InstanceRunningIn(directory->Fd.Get(), inside ? EntryNameOf(ModuleHostPath()) : "");
 }

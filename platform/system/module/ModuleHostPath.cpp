@@ -6,8 +6,11 @@
 #include <cstdlib>
 #include <string>
 #include <sys/auxv.h>
-#include <sys/stat.h>
 #include <unistd.h>
+
+#include "FileDescriptors.h"
+#include "FileStatus.h"
+#include "HostPath.h"
 
 namespace {
 
@@ -22,10 +25,9 @@ std::string ReadLink(const char* link) {
 }
 
 bool SameFile(const char* a, const char* b) {
-    struct stat sa {};
-    struct stat sb {};
-    return stat(a, &sa) == 0 && stat(b, &sb) == 0 && sa.st_dev == sb.st_dev &&
-           sa.st_ino == sb.st_ino;
+    const auto sa = StatusByName(a);
+    const auto sb = StatusByName(b);
+    return sa && sb && SameInode(*sa, *sb);
 }
 
 std::string FindModuleHostPath() {
@@ -60,4 +62,9 @@ std::string ModuleHostPath() {
     // names the program already holds to whatever takes its place.
     static const std::string path = FindModuleHostPath();
     return path;
+}
+
+std::string ModuleHostDirectory() {
+    const std::string& module = ModuleHostPath();
+    return module.empty() ? std::string() : ParentOf(module);
 }

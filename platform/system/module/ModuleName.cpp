@@ -8,6 +8,7 @@
 #include "DosNames.h"
 #include "DosSpelling.h"
 #include "Encoding.h"
+#include "HostPath.h"
 #include "ModuleHostPath.h"
 #include "PlatformError.h"
 #include "ProgramDirectory.h"
@@ -23,8 +24,8 @@ std::string GetModuleFileName() {
     if (module.empty() || directory.empty()) {
         throw PlatformError(Cp1251Literal("Не удаётся определить путь программы"));
     }
-    return DosModuleName((directory == "/" ? std::string() : directory) +
-                         module.substr(module.rfind('/')));
+    return DosModuleName((directory == "/" ? std::string() : directory) + "/" +
+                         EntryNameOf(module));
 }
 
 std::optional<std::string> DosToHostPath(std::string_view dosName) {

@@ -29,6 +29,7 @@
 #include "DosModuleName.h"
 #include "Encoding.h"
 #include "FileDescriptors.h"
+#include "HostPath.h"
 #include "ModuleHostPath.h"
 #include "PlatformError.h"
 #include "ShippedManifest.h"
@@ -406,15 +407,6 @@ std::optional<PlatformError> RefreshShippedFiles(int dirFd, const std::string& s
 
 namespace {
 
-std::string DirectoryOf(const std::string& path) {
-    const auto slash = path.rfind('/');
-    return slash == std::string::npos ? std::string() : path.substr(0, slash == 0 ? 1 : slash);
-}
-
-std::string FileNameOf(const std::string& path) {
-    return path.substr(path.rfind('/') + 1);
-}
-
 // A canonical path opened without following a symbolic link on the way: a link met anywhere along
 // it was put there after the path was resolved.
 UniqueFd OpenWithoutLinks(const std::string& path) {
@@ -563,7 +555,7 @@ const HeldDirectory& TheProgramDirectory() {
                         std::nullopt};
             }
             // The executable's own directory: canonical, as the module's path is.
-            const std::string directory = DirectoryOf(ModuleHostPath());
+            const std::string directory = ModuleHostDirectory();
             if (directory.empty()) {
                 return {};
             }
@@ -590,9 +582,8 @@ std::optional<PlatformError> BringProgramDirectoryUpToDate() {
     }
     done = true;
     try {
-        const std::string module = ModuleHostPath();
-        return RefreshShippedFiles(TheProgramDirectory().Fd.Get(), DirectoryOf(module),
-                                   FileNameOf(module));
+        return RefreshShippedFiles(TheProgramDirectory().Fd.Get(), ModuleHostDirectory(),
+                                   EntryNameOf(ModuleHostPath()));
     } catch (const PlatformError& e) {
         return e;
     }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "Encoding.h"
+#include "FileDescriptors.h"
 #include "FileStatus.h"
 
 namespace {
@@ -127,27 +128,22 @@ bool SameByCaseRule(std::string_view a, std::string_view b) {
 
 std::optional<std::string> FindByCaseRule(const std::string& hostDir, std::string_view name) {
     // The flags opendir opens with.
-    const int fd = open(hostDir.c_str(), O_RDONLY | O_NONBLOCK | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) {
-        return std::nullopt;
-    }
+    UniqueFd fd(open(hostDir.c_str(), O_RDONLY | O_NONBLOCK | O_DIRECTORY | O_CLOEXEC));
     struct stat st {};
-    if (fstat(fd, &st) != 0) {
-        close(fd);
+    if (fd.Get() < 0 || fstat(fd.Get(), &st) != 0) {
         return std::nullopt;
     }
     static LastListing last;
     // Held while listing, so that a look-up beside this one waits for the listing and shares it.
     const std::lock_guard lock(last.Mutex);
     if (last.Valid && SameFileStatus(st, last.Status)) {
-        close(fd);
         return last.Index.Find(name);
     }
-    DIR* listing = fdopendir(fd);
+    DIR* listing = fdopendir(fd.Get());
     if (listing == nullptr) {
-        close(fd);
         return std::nullopt;
     }
+    fd.Release();
     DirectoryIndex index;
     while (const dirent* entry = readdir(listing)) {
         const std::string_view host = entry->d_name;

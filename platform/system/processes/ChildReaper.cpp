@@ -17,6 +17,8 @@
 #include <unistd.h>
 #include <vector>
 
+#include "FileDescriptors.h"
+
 namespace {
 
 // The launcher never waits for a started program, yet must not leave it a zombie when it ends.
@@ -25,6 +27,7 @@ namespace {
 // waking a thread, and far less than a thread per child. The thread is made with every signal
 // blocked, so that the program's signals keep going to the threads that expect them.
 struct Reaper {
+    // Kept open for the life of the process, as the thread that waits on it runs until then.
     int Watch = -1;
     std::mutex Lock;
     // Children that could not be watched (no descriptor left, no thread); each later start
@@ -48,20 +51,20 @@ void* CollectChildren(void*) {
         epoll_event ended[16];
         const int count = epoll_wait(watch, ended, 16, -1);
         for (int i = 0; i < count; ++i) {
-            const auto pidfd = static_cast<int>(ended[i].data.u64 >> 32);
+            const UniqueFd pidfd(static_cast<int>(ended[i].data.u64 >> 32));
             const auto pid = static_cast<pid_t>(ended[i].data.u64 & 0xffffffffu);
             waitpid(pid, nullptr, WNOHANG);
-            close(pidfd);
         }
     }
     return nullptr;
 }
 
 bool StartReaper(Reaper& reaper) {
-    reaper.Watch = epoll_create1(EPOLL_CLOEXEC);
-    if (reaper.Watch < 0) {
+    UniqueFd watch(epoll_create1(EPOLL_CLOEXEC));
+    if (watch.Get() < 0) {
         return false;
     }
+    reaper.Watch = watch.Get();
     pthread_attr_t attr;
     pthread_attr_init(&attr);
     pthread_attr_setdetachstate(&attr, PTHREAD_CREATE_DETACHED);
@@ -75,10 +78,10 @@ bool StartReaper(Reaper& reaper) {
     pthread_sigmask(SIG_SETMASK, &previous, nullptr);
     pthread_attr_destroy(&attr);
     if (failed != 0) {
-        close(reaper.Watch);
         reaper.Watch = -1;
         return false;
     }
+    watch.Release();
     return true;
 }
 
@@ -86,16 +89,17 @@ void ReapInBackground(pid_t child) {
     Reaper& reaper = TheReaper();
     static const bool running = StartReaper(reaper);
     // glibc 2.36 declares pidfd_open without C linkage for C++, so the call goes direct.
-    const int pidfd = running ? static_cast<int>(syscall(SYS_pidfd_open, child, 0)) : -1;
-    if (pidfd >= 0) {
-        // One event per child: the descriptor is closed as soon as it has fired.
+    UniqueFd pidfd(running ? static_cast<int>(syscall(SYS_pidfd_open, child, 0)) : -1);
+    if (pidfd.Get() >= 0) {
+        // One event per child: the collecting thread closes the descriptor as soon as it has
+        // fired.
         epoll_event event{};
         event.events = EPOLLIN | EPOLLONESHOT;
-        event.data.u64 = Pack(pidfd, child);
-        if (epoll_ctl(reaper.Watch, EPOLL_CTL_ADD, pidfd, &event) == 0) {
+        event.data.u64 = Pack(pidfd.Get(), child);
+        if (epoll_ctl(reaper.Watch, EPOLL_CTL_ADD, pidfd.Get(), &event) == 0) {
+            pidfd.Release();
             return;
         }
-        close(pidfd);
     }
     std::lock_guard guard(reaper.Lock);
     reaper.Unwatched.push_back(child);

@@ -6,10 +6,10 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
-#include <sys/stat.h>
 #include <vector>
 
 #include "Encoding.h"
+#include "FileStatus.h"
 #include "ModuleName.h"
 
 namespace {
@@ -60,11 +60,6 @@ bool InsideDirectoryName(std::string_view line, std::size_t blank) {
 }
 
 } // namespace
-
-bool IsHostDirectory(const std::string& host) {
-    struct stat st {};
-    return stat(host.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
 
 // The first blank that can end the program's name: none inside an existing directory's name,
 // none inside any other directory name.

@@ -21,6 +21,3 @@ std::size_t ProgramNameEnd(std::string_view line);
 
 // The arguments behind the program's name: the words between blanks, each turned into UTF-8.
 std::vector<std::string> SplitAtBlanks(std::string_view tail);
-
-// Whether the host path names a directory now (following links).
-bool IsHostDirectory(const std::string& host);

@@ -2,7 +2,6 @@
 // SPDX-License-Identifier: MIT
 #include "WinExec.h"
 
-#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -18,6 +17,8 @@
 #include "DosCommandLine.h"
 #include "ExecutableFormat.h"
 #include "FileDescriptors.h"
+#include "FileStatus.h"
+#include "HostPath.h"
 #include "ModuleName.h"
 #include "WindowsLocale.h"
 #include "WineHost.h"
@@ -85,8 +86,7 @@ std::uint16_t CodeForMissing(std::string_view dosName) {
         return dosName.find_first_of("\\/:") == std::string_view::npos ? FileNotFound
                                                                        : PathNotFound;
     }
-    struct stat st {};
-    if (stat(host->c_str(), &st) == 0) {
+    if (StatusByName(*host)) {
         // Only a directory or a device is left: DOS refused to open either as a program file
         // with "access denied".
         return AccessDenied;
@@ -95,9 +95,7 @@ std::uint16_t CodeForMissing(std::string_view dosName) {
     case EACCES:
         return AccessDenied;
     case ENOENT: {
-        const auto slash = host->find_last_of('/');
-        const std::string parent = slash == 0 ? std::string("/") : host->substr(0, slash);
-        return IsHostDirectory(parent) ? FileNotFound : PathNotFound;
+        return IsHostDirectory(ParentOf(*host)) ? FileNotFound : PathNotFound;
     }
     case ENOMEM:
         return OutOfMemory;
@@ -262,8 +260,7 @@ std::uint16_t WinExec(const char* cmdLine, std::uint16_t cmdShow) {
     // directory the launcher was started in: Wine's "start /unix" does so for a Windows program,
     // and a native one must not differ. The directory is the one the program was found in, held
     // from here to the child's change into it.
-    const UniqueFd directory(open(path.substr(0, std::max<std::size_t>(path.rfind('/'), 1)).c_str(),
-                                  O_PATH | O_DIRECTORY | O_CLOEXEC));
+    const UniqueFd directory(open(ParentOf(path).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
     if (directory.Get() < 0) {
         return CodeForErrno(errno);
     }

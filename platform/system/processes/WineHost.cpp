@@ -13,6 +13,8 @@
 #include <unistd.h>
 
 #include "FileDescriptors.h"
+#include "FileStatus.h"
+#include "HostPath.h"
 
 namespace {
 
@@ -20,13 +22,8 @@ constexpr unsigned char ElfClass32 = 1;
 constexpr std::uint16_t ElfMachine386 = 3;
 
 bool IsExecutableFile(const std::string& path) {
-    struct stat st {};
-    return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(path.c_str(), X_OK) == 0;
-}
-
-bool Exists(const std::string& path) {
-    struct stat st {};
-    return stat(path.c_str(), &st) == 0;
+    const auto st = StatusByName(path);
+    return st && S_ISREG(st->st_mode) && access(path.c_str(), X_OK) == 0;
 }
 
 // A 32-bit little-endian x86 ELF file that may be run: Wine's 32-bit loader. Checked and read on
@@ -50,16 +47,11 @@ bool IsThirtyTwoBitLoader(const std::string& path, int noFollow) {
            head[4] == ElfClass32 && head[5] == 1 && (head[18] | head[19] << 8) == ElfMachine386;
 }
 
-std::string Parent(const std::string& path) {
-    const auto slash = path.find_last_of('/');
-    return slash == 0 || slash == std::string::npos ? std::string("/") : path.substr(0, slash);
-}
-
 bool IsWow64Build(const std::string& prefix) {
     for (const char* libraries : {"/lib/wine", "/lib64/wine", "/lib/x86_64-linux-gnu/wine"}) {
         const std::string dir = (prefix == "/" ? std::string() : prefix) + libraries;
-        if (Exists(dir + "/x86_64-unix/ntdll.so") && Exists(dir + "/i386-windows/ntdll.dll") &&
-            !Exists(dir + "/i386-unix")) {
+        if (StatusByName(dir + "/x86_64-unix/ntdll.so") &&
+            StatusByName(dir + "/i386-windows/ntdll.dll") && !StatusByName(dir + "/i386-unix")) {
             return true;
         }
     }
@@ -95,7 +87,7 @@ bool WineRunsThirtyTwoBit(const std::string& wine) {
         return false;
     }
     const std::string command = resolved;
-    const std::string prefix = Parent(Parent(command));
+    const std::string prefix = ParentOf(ParentOf(command));
     return IsThirtyTwoBitLoader(command, O_NOFOLLOW) ||
            IsThirtyTwoBitLoader((prefix == "/" ? std::string() : prefix) + "/lib/wine/wine", 0) ||
            IsWow64Build(prefix);

@@ -10,8 +10,6 @@
 // A memo's line list loaded from and saved to a file, with the old limits and messages. Texts
 // are the file's own bytes (Windows-1251).
 
-constexpr std::size_t MaxTextFileSize = 32758;
-
 // Reads the file whole and returns its text with every line ended by CR LF (lines ended by
 // CR LF, LF or CR). Raises PlatformError "Text greater than 32K" for a larger file and "Cannot
 // open file %s" when it cannot be read.

@@ -13,7 +13,6 @@
 #include "AtomicFile.h"
 #include "CaseRule.h"
 #include "FileStatus.h"
-#include "LineList.h"
 #include "ModuleName.h"
 #include "SharedFile.h"
 #include "WholeFile.h"

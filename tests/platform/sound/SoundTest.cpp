@@ -19,6 +19,7 @@
 #include <thread>
 
 #include "Launch.h"
+#include "LittleEndian.h"
 #include "TempDir.h"
 
 using namespace std::chrono_literals;
@@ -45,39 +46,13 @@ const bool DriverChosen = [] {
 constexpr int DeviceRate = 44100;
 constexpr int DeviceFrame = 4;
 
-void Put16(std::string& s, unsigned v) {
-    s += static_cast<char>(v & 0xff);
-    s += static_cast<char>((v >> 8) & 0xff);
-}
-
-void Put32(std::string& s, unsigned v) {
-    Put16(s, v & 0xffff);
-    Put16(s, v >> 16);
-}
-
-std::string Wav(unsigned rate, unsigned channels, unsigned bits, const std::string& samples) {
-    std::string s = "RIFF";
-    Put32(s, static_cast<unsigned>(36 + samples.size()));
-    s += "WAVEfmt ";
-    Put32(s, 16);
-    Put16(s, 1);
-    Put16(s, channels);
-    Put32(s, rate);
-    Put32(s, rate * channels * bits / 8);
-    Put16(s, channels * bits / 8);
-    Put16(s, bits);
-    s += "data";
-    Put32(s, static_cast<unsigned>(samples.size()));
-    return s + samples;
-}
-
 // Stereo 16-bit samples in the device's own format, none of them silent, so that they come out
 // byte for byte.
 std::string DeviceSamples(int frames) {
     std::string s;
     for (int i = 0; i < frames; ++i) {
-        Put16(s, static_cast<unsigned>(1000 + (i * 7) % 20000));
-        Put16(s, static_cast<unsigned>(-(1000 + (i * 13) % 20000)));
+        s += Le16(static_cast<std::uint16_t>(1000 + (i * 7) % 20000));
+        s += Le16(static_cast<std::uint16_t>(-(1000 + (i * 13) % 20000)));
     }
     return s;
 }
@@ -213,7 +188,7 @@ protected:
 TEST_F(SoundTest, PlaysTheWholeSoundAndReturnsWhenItHasEnded) {
     constexpr int Frames = DeviceRate * 4 / 10;
     const std::string samples = DeviceSamples(Frames);
-    WriteFile(dir.Path("cue.wav"), Wav(DeviceRate, 2, 16, samples));
+    WriteFile(dir.Path("cue.wav"), PcmWave(DeviceRate, 2, 16, samples));
 
     const auto mark = Mark();
     int result = 0;
@@ -229,7 +204,7 @@ TEST_F(SoundTest, ConvertsAnotherFormatToTheDevice) {
     // 8-bit mono at 11025 Hz, one steady level: it must keep its length and reach both channels
     // at the same level in 16 bits.
     constexpr int Frames = 11025 * 3 / 10;
-    WriteFile(dir.Path("low.wav"), Wav(11025, 1, 8, std::string(Frames, '\xc0')));
+    WriteFile(dir.Path("low.wav"), PcmWave(11025, 1, 8, std::string(Frames, '\xc0')));
 
     const auto mark = Mark();
     const auto took = Timed([&] { sndPlaySound((dir.Dos() + "low.wav").Str().c_str(), 0); });
@@ -274,7 +249,7 @@ TEST_F(SoundTest, AFileThatCannotBeDecodedPlaysTheDefaultSound) {
 TEST_F(SoundTest, TheStopAlertIsQueuedAndALaterCueWaitsForItsOwnEnd) {
     constexpr int Frames = DeviceRate * 3 / 10;
     const std::string samples = DeviceSamples(Frames);
-    WriteFile(dir.Path("cue.wav"), Wav(DeviceRate, 2, 16, samples));
+    WriteFile(dir.Path("cue.wav"), PcmWave(DeviceRate, 2, 16, samples));
     const auto alert = ResourceLength(":/assets/sounds/Hand.wav");
     const unsigned callsBefore = MessageBeepCalls();
 
@@ -298,7 +273,7 @@ TEST_F(SoundTest, TheStopAlertIsQueuedAndALaterCueWaitsForItsOwnEnd) {
 TEST_F(SoundTest, AnIdleDeviceIsClosedAndNothingOfOursWakesUntilTheNextCue) {
     constexpr int Frames = DeviceRate / 5;
     const std::string samples = DeviceSamples(Frames);
-    WriteFile(dir.Path("cue.wav"), Wav(DeviceRate, 2, 16, samples));
+    WriteFile(dir.Path("cue.wav"), PcmWave(DeviceRate, 2, 16, samples));
     const std::string cue = (dir.Dos() + "cue.wav").Str();
 
     sndPlaySound(cue.c_str(), 0);
@@ -324,7 +299,7 @@ TEST_F(SoundTest, AnIdleDeviceIsClosedAndNothingOfOursWakesUntilTheNextCue) {
 }
 
 TEST_F(SoundTest, PlaySoundFileSkipsAMissingFileWithoutPlaying) {
-    WriteFile(dir.Path("cue.wav"), Wav(DeviceRate, 2, 16, DeviceSamples(DeviceRate / 10)));
+    WriteFile(dir.Path("cue.wav"), PcmWave(DeviceRate, 2, 16, DeviceSamples(DeviceRate / 10)));
 
     auto mark = Mark();
     EXPECT_FALSE(PlaySoundFile(dir.Dos() + "absent.wav"));

@@ -25,57 +25,19 @@
 #include <unistd.h>
 #include <vector>
 
+#include "LittleEndian.h"
 #include "TempDir.h"
 
 namespace {
 
-std::string Le16(std::uint32_t v) {
-    return {static_cast<char>(v & 0xff), static_cast<char>((v >> 8) & 0xff)};
-}
-
-std::string Le32(std::uint32_t v) {
-    return Le16(v & 0xffff) + Le16(v >> 16);
-}
-
-struct Bmp {
-    std::int32_t Width = 2;
-    std::int32_t Height = 2;
-    int Bits = 24;
-    std::uint32_t Compression = 0;
-    std::uint32_t HeaderSize = 40;
-    std::uint32_t ColoursUsed = 0;
-    std::string Masks; // after the 40-byte part (V4 and V5) or after the header (bit fields)
+struct Bmp : BitmapHeader {
     std::string Palette;
     std::string Pixels;
     std::int64_t Offset = -1; // the header's pixel offset; -1 for right after the palette
 };
 
 std::string Bytes(const Bmp& b) {
-    std::string info;
-    if (b.HeaderSize == 12) {
-        info = Le32(12) + Le16(static_cast<std::uint32_t>(b.Width)) +
-               Le16(static_cast<std::uint32_t>(b.Height)) + Le16(1) +
-               Le16(static_cast<std::uint32_t>(b.Bits));
-    } else {
-        info = Le32(b.HeaderSize) + Le32(static_cast<std::uint32_t>(b.Width)) +
-               Le32(static_cast<std::uint32_t>(b.Height)) + Le16(1) +
-               Le16(static_cast<std::uint32_t>(b.Bits)) + Le32(b.Compression) +
-               Le32(static_cast<std::uint32_t>(b.Pixels.size())) + Le32(2835) + Le32(2835) +
-               Le32(b.ColoursUsed) + Le32(0);
-        if (b.HeaderSize > 40) {
-            std::string rest = b.Masks;
-            rest.resize(b.HeaderSize - 40, '\0');
-            info += rest;
-        } else {
-            info += b.Masks;
-        }
-    }
-    const auto natural = static_cast<std::uint32_t>(14 + info.size() + b.Palette.size());
-    const auto offset = b.Offset < 0 ? natural : static_cast<std::uint32_t>(b.Offset);
-    std::string gap(offset > natural ? offset - natural : 0, '\x55');
-    const std::string tail = info + b.Palette + gap + b.Pixels;
-    return "BM" + Le32(static_cast<std::uint32_t>(14 + tail.size())) + Le32(0) + Le32(offset) +
-           tail;
+    return BitmapFile(b, b.Palette, b.Pixels, b.Offset);
 }
 
 std::string Grey(int colours) {

@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "ChildProcess.h"
+#include "LittleEndian.h"
 #include "TempDir.h"
 #include "WholeFile.h"
 
@@ -454,22 +455,15 @@ TEST_F(AtomicFileTest, ReplacedFileKeepsItsExtendedAttributes) {
     }
     // The file's ACL as the kernel stores it: version 2, then tag, permissions and id for the
     // owner, one more user (read), the group, the mask and the others.
-    std::string acl;
-    const auto put = [&acl](std::uint32_t v, int bytes) {
-        for (int i = 0; i < bytes; ++i) {
-            acl += static_cast<char>((v >> (8 * i)) & 0xff);
-        }
-    };
-    put(2, 4);
+    std::string acl = Le32(2);
     for (const auto& [tag, perm, id] :
          std::vector<std::array<std::uint32_t, 3>>{{0x01, 6, 0xffffffff},
                                                    {0x02, 4, Nobody},
                                                    {0x04, 4, 0xffffffff},
                                                    {0x10, 4, 0xffffffff},
                                                    {0x20, 0, 0xffffffff}}) {
-        put(tag, 2);
-        put(perm, 2);
-        put(id, 4);
+        acl += Le16(static_cast<std::uint16_t>(tag)) + Le16(static_cast<std::uint16_t>(perm)) +
+               Le32(id);
     }
     if (setxattr(file.c_str(), "system.posix_acl_access", acl.data(), acl.size(), 0) != 0) {
         GTEST_SKIP() << "no ACLs on this file system";

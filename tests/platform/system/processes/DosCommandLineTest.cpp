@@ -65,15 +65,4 @@ TEST(DosCommandLineTest, SplitsAtTheFirstBlankOutsideEveryDirectoryName) {
     }
 }
 
-TEST(DosCommandLineTest, KnowsADirectoryFromAFileAndFromNothing) {
-    TempDir dir;
-    WriteFile(dir.Path("file"), "x");
-    std::filesystem::create_directory(dir.Path("folder"));
-    std::filesystem::create_directory_symlink(dir.Path("folder"), dir.Path("link"));
-    EXPECT_TRUE(IsHostDirectory(dir.Path("folder")));
-    EXPECT_TRUE(IsHostDirectory(dir.Path("link")));
-    EXPECT_FALSE(IsHostDirectory(dir.Path("file")));
-    EXPECT_FALSE(IsHostDirectory(dir.Path("absent")));
-}
-
 } // namespace

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "ExecutableHeaders.h"
+#include "LittleEndian.h"
 #include "TempDir.h"
 
 namespace {
@@ -23,11 +24,8 @@ std::string Cut(std::string bytes, std::size_t size) {
 
 // The bytes with a little-endian value of size bytes put at offset.
 std::string With(std::string bytes, std::size_t offset, std::uint32_t value, std::size_t size = 2) {
-    char little[4] = {};
-    for (std::size_t i = 0; i < size && i < sizeof little; ++i) {
-        little[i] = static_cast<char>(value >> (8 * i) & 0xff);
-    }
-    return bytes.replace(offset, size, little, size);
+    PutLittleEndian(bytes, offset, value, size);
+    return bytes;
 }
 
 // Where the test programs' NE and PE headers stand, and their fields.

@@ -12,6 +12,7 @@
 #include "PlatformError.h"
 #include "Settings.h"
 #include "TempDir.h"
+#include "WholeFile.h"
 
 using namespace std::string_literals;
 
