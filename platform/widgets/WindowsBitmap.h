@@ -19,7 +19,7 @@ constexpr std::uint64_t MaxBitmapBytes = 256ULL * 1024 * 1024;
 // of the size it is shown at (425 × 250 is 425 KB at 32 bits) and one of 640 × 480 at 24 bits.
 // A larger file is read a row at a time, only the rows shown, so that what it holds in memory
 // stays at a row's window and the shown picture.
-constexpr std::uint64_t WholeReadBytes = 1024 * 1024;
+constexpr std::uint64_t WholeReadBytes = std::uint64_t{1024} * 1024;
 
 // Decodes the Windows bitmap (BMP) in an open file: Windows 3 and later and OS/2 1.x headers,
 // 1, 4 and 8 bits with a palette, RLE4 and RLE8, 16, 24 and 32 bits with or without bit fields,
