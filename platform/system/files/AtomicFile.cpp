@@ -17,6 +17,7 @@
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 #include "FileDescriptors.h"
@@ -320,7 +321,7 @@ void MoveModificationTimePast(int fd, const struct stat& old) {
 }
 
 ReplaceResult Replace(const Resolved& file, SharedFileRead* read, std::string_view bytes,
-                      bool knownUnchanged, bool syncFirst) {
+                      bool knownUnchanged, bool syncFirst, UniqueFd* directorySync) {
     const int dirFd = file.Dir.Get();
     const std::string& base = file.Name;
     struct stat dirStat {};
@@ -412,8 +413,10 @@ ReplaceResult Replace(const Resolved& file, SharedFileRead* read, std::string_vi
     close(fd);
     RemoveStaleTemporaryFiles(dirFd, base);
     // The rename itself reaches the disk only with the directory.
-    const UniqueFd sync(openat(dirFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (sync.Get() >= 0) {
+    UniqueFd sync(openat(dirFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (directorySync != nullptr) {
+        *directorySync = std::move(sync);
+    } else if (sync.Get() >= 0) {
         fsync(sync.Get());
     }
     return ReplaceResult::Ok;
@@ -433,16 +436,16 @@ ReplaceResult ReplaceFileContent(const std::string& hostPath, std::string_view b
     if (!Resolve(hostPath, file)) {
         return NotResolved();
     }
-    return Replace(file, nullptr, bytes, knownUnchanged, true);
+    return Replace(file, nullptr, bytes, knownUnchanged, true, nullptr);
 }
 
 ReplaceResult ReplaceSharedFile(SharedFileRead& read, std::string_view bytes, bool knownUnchanged,
-                                bool syncFirst) {
+                                bool syncFirst, UniqueFd* directorySync) {
     if (read.File.Dir.Get() < 0) {
         errno = ENOENT;
         return NotResolved();
     }
-    return Replace(read.File, &read, bytes, knownUnchanged, syncFirst);
+    return Replace(read.File, &read, bytes, knownUnchanged, syncFirst, directorySync);
 }
 
 void SetBeforeExchangeForTesting(void (*hook)(int dirFd, const char* name)) {
