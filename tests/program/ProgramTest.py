@@ -111,10 +111,13 @@ def settings_synced_around_first_frame(world):
     check(built.returncode == 0, "the probe did not build:\n" + built.stdout.decode())
     directory = world.program_dir()
     trace = os.path.join(world.own, "trace")
+    env = world.environment(LD_PRELOAD=probe, LORVANE_FIRST_FLUSH_FD="2")
+    # LeakSanitizer cannot run under ptrace; the other runs of the program look for leaks.
+    if "ASAN_OPTIONS" in env:
+        env["ASAN_OPTIONS"] += ":detect_leaks=0"
     program = world.start(
         ["strace", "-f", "-y", "-qq", "--seccomp-bpf", "-e", "trace=fsync,renameat2,write",
-         "-o", trace, os.path.join(directory, "lorvane")],
-        env=world.environment(LD_PRELOAD=probe, LORVANE_FIRST_FLUSH_FD="2"))
+         "-o", trace, os.path.join(directory, "lorvane")], env=env)
     window = world.wait_for_main_window(program)
     world.close_and_expect_exit(program, window)
     check(read(os.path.join(directory, SETTINGS_FILE)) == FRESH_SETTINGS,
