@@ -5,8 +5,8 @@
 (callgrind), by shared object, and resident memory at the first frame (/proc/PID/smaps), by
 mapping, for a later start on offscreen. Then what a first start pays beyond a later one, in a
 program directory of its own and in the per-user one of the installed program: instructions,
-and the time the GUI thread spends in each system call to the first frame (strace -T), the median
-of a few starts.
+and the time the GUI thread spends in each call that changes the file system or waits for it to
+the first frame (strace -T), the median of a few starts.
 Printed as Markdown.
 
 Usage: bench/profile.py [--build build/bench] [--program PROGRAM] [--top 12] [--starts 5]
@@ -80,12 +80,21 @@ def smaps(argv, cwd, env, shim):
     return by
 
 
+# The system calls that change the file system or wait for it, and the look-ups and listings
+# that a changed directory costs again. Only these stop under strace (seccomp): tracing every
+# call would add a stop to each, and on a busy machine the stops drown the waits.
+TRACED = ("fsync,fdatasync,sync_file_range,mkdir,mkdirat,rename,renameat,renameat2,link,linkat,"
+          "unlink,unlinkat,open,openat,creat,write,pwrite64,writev,fchmod,fchown,flock,"
+          "getdents64,fsetxattr")
+
+
 def system_calls(argv, cwd, env, shim):
-    """Calls of each system call of the GUI thread to the first frame, and the seconds spent in
-    them: the thread that makes the frame waits for every one. The run ends at its first frame,
-    so the trace holds only what comes before it."""
+    """Calls of each traced system call of the GUI thread to the first frame, and the seconds
+    spent in them: the thread that makes the frame waits for every one. The run ends at its first
+    frame, so the trace holds only what comes before it."""
     out = tempfile.mktemp(prefix="lorvane-strace-")
-    subprocess.run(["strace", "-f", "-qq", "-T", "-o", out, *argv], cwd=cwd,
+    subprocess.run(["strace", "-f", "-qq", "-T", "--seccomp-bpf", "-e", f"trace={TRACED}", "-o",
+                    out, *argv], cwd=cwd,
                    env=dict(env, LD_PRELOAD=shim, LORVANE_FIRST_FLUSH_EXIT="1"),
                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=120)
     calls, seconds = Counter(), Counter()
@@ -170,7 +179,11 @@ def profile(args):
     shim = os.path.join(build, "bench", "floor", "liblorvane_first_flush.so")
     runtime = tempfile.mkdtemp()
     os.chmod(runtime, 0o700)
-    env = dict(os.environ, XDG_RUNTIME_DIR=runtime, QT_QPA_PLATFORM="offscreen",
+    # A home of the run's own: fontconfig writes the caches that the system's lack into the
+    # user's, and other programs of the machine that do the same would land in some starts only.
+    # The first start below fills it for every start after it.
+    env = dict(os.environ, XDG_RUNTIME_DIR=runtime, HOME=runtime,
+               XDG_CACHE_HOME=os.path.join(runtime, "cache"), QT_QPA_PLATFORM="offscreen",
                SDL_AUDIODRIVER="dummy", DBUS_SESSION_BUS_ADDRESS="disabled:")
     d = tempfile.mkdtemp(prefix="lorvane-profile-")
     shutil.copy(program, d)
@@ -225,12 +238,12 @@ def first_start(args, program, env, shim):
         for argv, cwd, e in (own(later), user(later_home)):
             smaps(argv, cwd, e, shim)
         time.sleep(2.5)
-        print(f"What a first start pays beyond a later one, offscreen, to the first frame: "
-              f"the GUI thread's system calls under `strace -f -T`, the median of {args.starts} starts each; load "
-              f"average (1 min) {os.getloadavg()[0]:.1f}. The first start finds a program "
-              f"directory that holds only the program, the installed program's first start no "
-              f"per-user directory, which it fills with {len(os.listdir(installed)) - 1} shipped "
-              f"files.\n")
+        print(f"What a first start pays beyond a later one, offscreen, to the first frame: the "
+              f"GUI thread's calls that change the file system or wait for it, under `strace -f "
+              f"-T`, the median of {args.starts} starts each; load average (1 min) "
+              f"{os.getloadavg()[0]:.1f}. The first start finds a program directory that holds "
+              f"only the program, the installed program's first start no per-user directory, "
+              f"which it fills with {len(os.listdir(installed)) - 1} shipped files.\n")
         for title, first, second in (
                 ("program directory", lambda: own(fresh()), lambda: own(later)),
                 ("installed, per-user directory", lambda: user(tempfile.mkdtemp(dir=work)),
@@ -241,6 +254,16 @@ def first_start(args, program, env, shim):
         table("instructions (callgrind), program directory, by object",
               callgrind(*own(fresh()), shim), callgrind(*own(later), shim), 6, 1e6,
               lambda v: f"{v:,.2f} M", columns=("first start", "later start"))
+        # What the per-user directory costs a start, first or later: the copies, and the sums of
+        # the shipped files by which a start sees whether the installation changed.
+        table("instructions (callgrind), installed, by object",
+              callgrind(*user(tempfile.mkdtemp(dir=work)), shim), callgrind(*own(later), shim),
+              4, 1e6, lambda v: f"{v:,.2f} M",
+              columns=("installed, first start", "program directory, later start"))
+        table("instructions (callgrind), installed, by object",
+              callgrind(*user(later_home), shim), callgrind(*own(later), shim), 4, 1e6,
+              lambda v: f"{v:,.2f} M",
+              columns=("installed, later start", "program directory, later start"))
     finally:
         shutil.rmtree(work, ignore_errors=True)
 
