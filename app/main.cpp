@@ -11,6 +11,7 @@
 #include "InstanceLock.h"
 #include "ModuleName.h"
 #include "PlatformError.h"
+#include "Profile.h"
 #include "ProgramDirectory.h"
 #include "ProgramFiles.h"
 #include "Setini.h"
@@ -66,6 +67,8 @@ int main(int argc, char** argv) {
     if (const auto failure = BringProgramDirectoryUpToDate()) {
         ShowErrorBox(*failure);
     }
+    // The entry that FormCreate writes syncs its directory after the window's first frame.
+    DeferProfileSyncs();
     application.CreateForm(Form1, &TForm1::FormCreate);
     application.CreateForm(AboutBox);
     application.CreateForm(DlgSetINI);

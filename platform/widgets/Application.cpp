@@ -3,7 +3,9 @@
 #include "Application.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QLibraryInfo>
+#include <QTimer>
 #include <QTranslator>
 #include <algorithm>
 #include <cerrno>
@@ -18,6 +20,7 @@
 #include "Accessibility.h"
 #include "ApplicationTitle.h"
 #include "DesktopNotification.h"
+#include "Profile.h"
 
 TApplication* Application = nullptr;
 
@@ -314,11 +317,43 @@ void TApplication::Adopt(std::unique_ptr<QWidget> form) {
     forms_.push_back(std::move(form));
 }
 
+namespace {
+
+// The settings written during start-up wait for their directory's sync (Profile.h) until the
+// main window's first frame has gone to the window system: a timer of no delay, set at the first
+// paint of any widget of the window (the window itself may be all covered), runs once that
+// paint's frame has been flushed.
+class SyncAfterFirstFrame : public QObject {
+public:
+    explicit SyncAfterFirstFrame(QWidget* main) : QObject(main), main_(main) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint && watched->isWidgetType() &&
+            static_cast<QWidget*>(watched)->window() == main_) {
+            QCoreApplication::instance()->removeEventFilter(this);
+            QTimer::singleShot(0, this, [this] {
+                SyncProfileWrites();
+                deleteLater();
+            });
+        }
+        return false;
+    }
+
+private:
+    QWidget* main_;
+};
+
+} // namespace
+
 void TApplication::Run() {
     if (QWidget* main = MainForm()) {
+        QCoreApplication::instance()->installEventFilter(new SyncAfterFirstFrame(main));
         main->show();
     }
     loopCode_ = QApplication::exec();
+    // A window that was never painted.
+    SyncProfileWrites();
 }
 
 void TApplication::ProcessMessages() {

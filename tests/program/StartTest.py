@@ -7,6 +7,7 @@ Usage: /usr/bin/python3 StartTest.py <lorvane binary> <screenshot directory> <te
 """
 
 import os
+import re
 import stat
 import subprocess
 import sys
@@ -35,6 +36,57 @@ def first_start(world):
     check(left == sorted(["lorvane", SETTINGS_FILE, *DATA_DIRECTORIES]),
           f"the program directory holds {left}")
     world.close_and_expect_exit(program, window)
+
+
+# Preloaded into the program, it writes the time of the first frame (QBackingStore::flush) to a
+# descriptor, where strace sees it among the program's system calls.
+FIRST_FLUSH_PROBE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "bench",
+                                 "floor", "FirstFlush.cpp")
+
+
+def settings_synced_around_first_frame(world):
+    """A first start's settings file reaches the disk and takes its name before the window's first
+    frame, so that a kill or a power cut at any moment leaves it missing or whole; the sync of its
+    directory, which makes the name last through a power cut, follows the frame, and comes."""
+    probe = os.path.join(world.own, "first_flush.so")
+    built = subprocess.run(["g++", "-shared", "-fPIC", "-O2", "-o", probe, FIRST_FLUSH_PROBE,
+                            "-ldl"], stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=60)
+    check(built.returncode == 0, "the probe did not build:\n" + built.stdout.decode())
+    directory = world.program_dir()
+    trace = os.path.join(world.own, "trace")
+    env = world.environment(LD_PRELOAD=probe, LORVANE_FIRST_FLUSH_FD="2")
+    # LeakSanitizer cannot run under ptrace; the other runs of the program look for leaks.
+    if "ASAN_OPTIONS" in env:
+        env["ASAN_OPTIONS"] += ":detect_leaks=0"
+    program = world.start(
+        ["strace", "-f", "-y", "-qq", "--seccomp-bpf", "-e", "trace=fsync,renameat2,write",
+         "-o", trace, os.path.join(directory, "lorvane")], env=env)
+    window = world.wait_for_main_window(program)
+    world.close_and_expect_exit(program, window)
+    check(read(os.path.join(directory, SETTINGS_FILE)) == FRESH_SETTINGS,
+          f"{SETTINGS_FILE} holds {read(os.path.join(directory, SETTINGS_FILE))!r}")
+
+    # Each event in the order of the trace; a call another thread interrupts is split in two
+    # lines, the first of which names it with its arguments.
+    home = os.path.realpath(directory)
+    temporary = f"{home}/.{SETTINGS_FILE}."
+    place, name = re.escape(home), re.escape(SETTINGS_FILE)
+    renamed = re.compile(rf'\d+ +renameat2\(\d+<{place}>, "\.{name}\.\w+", \d+<{place}>, '
+                         rf'"{name}", RENAME_NOREPLACE\) = 0')
+    events = []
+    with open(trace, errors="replace") as f:
+        for line in f:
+            synced = re.match(r"\d+ +fsync\(\d+<([^>]*)>", line)
+            if synced and synced.group(1).startswith(temporary):
+                events.append("file synced")
+            elif synced and synced.group(1) == home:
+                events.append("directory synced")
+            elif renamed.match(line):
+                events.append("renamed")
+            elif re.match(r'\d+ +write\(2<[^>]*>, "\d+\.\d{9}\\n"', line):
+                events.append("first frame")
+    check(events == ["file synced", "renamed", "first frame", "directory synced"],
+          f"the start went {events}")
 
 
 ICONS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "assets", "icons")
@@ -200,6 +252,7 @@ def read_only_settings(world):
 
 TESTS = {
     "FirstStart": first_start,
+    "SettingsSyncedAroundFirstFrame": settings_synced_around_first_frame,
     "SettingsKept": settings_kept,
     "PoliteClose": polite_close,
     "WindowIcon": window_icon,

@@ -17,6 +17,7 @@
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 #include "FileDescriptors.h"
@@ -410,16 +411,19 @@ ReplaceResult Exchange(const Resolved& file, const std::string& temp, SharedFile
     return PutInPlace(dirFd, temp, file.Name, file.St, &again);
 }
 
-// The rename itself reaches the disk only with the directory.
-void SyncDirectory(int dirFd) {
-    const UniqueFd sync(openat(dirFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (sync.Get() >= 0) {
+// The rename itself reaches the disk only with the directory: synced here, or, where the caller
+// gives directorySync, handed to it to sync later.
+void SyncDirectory(int dirFd, UniqueFd* directorySync) {
+    UniqueFd sync(openat(dirFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (directorySync != nullptr) {
+        *directorySync = std::move(sync);
+    } else if (sync.Get() >= 0) {
         fsync(sync.Get());
     }
 }
 
 ReplaceResult Replace(const Resolved& file, SharedFileRead* read, std::string_view bytes,
-                      bool knownUnchanged, bool syncFirst) {
+                      bool knownUnchanged, bool syncFirst, UniqueFd* directorySync) {
     if (!MayReplace(file)) {
         return ReplaceResult::NotWritable;
     }
@@ -463,7 +467,7 @@ ReplaceResult Replace(const Resolved& file, SharedFileRead* read, std::string_vi
     [[maybe_unused]] const bool synced = syncFirst || fsync(temp.Fd()) == 0;
     temp.Placed();
     RemoveStaleTemporaryFiles(file.Dir.Get(), file.Name);
-    SyncDirectory(file.Dir.Get());
+    SyncDirectory(file.Dir.Get(), directorySync);
     return ReplaceResult::Ok;
 }
 
@@ -481,16 +485,16 @@ ReplaceResult ReplaceFileContent(const std::string& hostPath, std::string_view b
     if (!Resolve(hostPath, file)) {
         return NotResolved();
     }
-    return Replace(file, nullptr, bytes, knownUnchanged, true);
+    return Replace(file, nullptr, bytes, knownUnchanged, true, nullptr);
 }
 
 ReplaceResult ReplaceSharedFile(SharedFileRead& read, std::string_view bytes, bool knownUnchanged,
-                                bool syncFirst) {
+                                bool syncFirst, UniqueFd* directorySync) {
     if (read.File.Dir.Get() < 0) {
         errno = ENOENT;
         return NotResolved();
     }
-    return Replace(read.File, &read, bytes, knownUnchanged, syncFirst);
+    return Replace(read.File, &read, bytes, knownUnchanged, syncFirst, directorySync);
 }
 
 void SetBeforeExchangeForTesting(void (*hook)(int dirFd, const char* name)) {

@@ -48,8 +48,13 @@ ReplaceResult ReplaceFileContent(const std::string& hostPath, std::string_view b
 // old or the new file, and so does a power cut on ext4 and btrfs, which write a file's data
 // before a rename over another file; on other file systems a power cut in the moment after the
 // exchange may leave an empty file.
+// directorySync: where given, the directory that holds the rename is not synced here, and its
+// descriptor is handed over to be synced (fsync) when the caller will. The file itself is on the
+// disk as above; until the directory has been synced, a power cut may undo the rename, which
+// leaves the old file whole (or none, where there was none).
 ReplaceResult ReplaceSharedFile(SharedFileRead& read, std::string_view bytes,
-                                bool knownUnchanged = false, bool syncFirst = true);
+                                bool knownUnchanged = false, bool syncFirst = true,
+                                UniqueFd* directorySync = nullptr);
 
 // Called just before a replacing rename, with the directory and the name: for the tests that
 // swap an entry in at exactly that moment. Null (the default) calls nothing.

@@ -323,8 +323,8 @@ std::optional<PlatformError> RefreshShippedFiles(int dirFd, const std::string& s
     if (source.Get() < 0) {
         return std::nullopt;
     }
-    // What is shipped now, by name.
-    std::map<std::string, std::string> current;
+    // What is shipped now, by name, in the order of their names.
+    std::vector<std::string> names;
     {
         DIR* listing = fdopendir(dup(source.Get()));
         if (listing == nullptr) {
@@ -333,22 +333,19 @@ std::optional<PlatformError> RefreshShippedFiles(int dirFd, const std::string& s
         while (const dirent* entry = readdir(listing)) {
             const std::string name = entry->d_name;
             if (ShippedName(name) && name != program) {
-                if (const auto bytes = ReadEntry(source.Get(), name)) {
-                    current.emplace(name, ShippedChecksum(*bytes));
-                }
+                names.push_back(name);
             }
         }
         closedir(listing);
     }
-    const std::optional<std::string> recorded = ReadEntry(dirFd, ManifestName);
-    if (recorded == FormatShippedManifest(current)) {
-        return std::nullopt;
-    }
+    std::sort(names.begin(), names.end());
     // What the directory held as shipped when it was last brought up to date, and what it holds
     // now: a file is recorded only once it is really there, so that one whose copy failed is
     // copied at the next start, not taken for one that the user removed or changed.
+    const std::optional<std::string> recorded = ReadEntry(dirFd, ManifestName);
     const std::map<std::string, std::string> before =
         ParseShippedManifest(recorded.value_or(""), program);
+    std::set<std::string> current;
     std::map<std::string, std::string> holds;
     std::optional<PlatformError> failure;
     const auto failed = [&](const std::string& name, int error) {
@@ -357,8 +354,22 @@ std::optional<PlatformError> RefreshShippedFiles(int dirFd, const std::string& s
         }
     };
     const mode_t mask = CurrentUmask();
-    for (const auto& [name, sum] : current) {
+    for (const std::string& name : names) {
+        // Each shipped file is read once, for its sum and, where it is copied, for the copy.
+        struct stat from {};
+        const auto bytes = ReadEntry(source.Get(), name, &from);
+        if (!bytes) {
+            continue;
+        }
+        const std::string sum = ShippedChecksum(*bytes);
+        current.insert(name);
         const auto was = before.find(name);
+        // Shipped as it was last time: whatever the directory holds of it is the user's choice
+        // or the copy, and stays.
+        if (was != before.end() && was->second == sum) {
+            holds[name] = sum;
+            continue;
+        }
         struct stat st {};
         bool put = false;
         if (fstatat(dirFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 && errno == ENOENT) {
@@ -372,9 +383,7 @@ std::optional<PlatformError> RefreshShippedFiles(int dirFd, const std::string& s
             holds[name] = sum;
             continue;
         }
-        struct stat from {};
-        const auto bytes = ReadEntry(source.Get(), name, &from);
-        if (bytes && Put(dirFd, name, *bytes, from.st_mode & 0777 & ~mask)) {
+        if (Put(dirFd, name, *bytes, from.st_mode & 0777 & ~mask)) {
             holds[name] = sum;
             continue;
         }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 namespace {
@@ -32,21 +33,39 @@ bool ShippedName(std::string_view name) {
 }
 
 std::string ShippedChecksum(std::string_view bytes) {
-    static const std::array<std::uint32_t, 256> table = [] {
-        std::array<std::uint32_t, 256> t{};
+    // Eight bytes a step (slicing by eight): every start of the installed program sums each
+    // shipped file, megabytes of pictures, and a byte a step took a quarter of its instructions
+    // to the first frame. Table k holds what a byte does to the CRC with k bytes behind it.
+    using Tables = std::array<std::array<std::uint32_t, 256>, 8>;
+    static const Tables tables = [] {
+        Tables t{};
         for (std::uint32_t i = 0; i < 256; ++i) {
             std::uint32_t c = i << 24;
             for (int bit = 0; bit < 8; ++bit) {
                 c = (c & 0x80000000u) != 0 ? (c << 1) ^ 0x04C11DB7u : c << 1;
             }
-            t[i] = c;
+            t[0][i] = c;
+        }
+        for (std::size_t k = 1; k < t.size(); ++k) {
+            for (std::size_t i = 0; i < 256; ++i) {
+                t[k][i] = (t[k - 1][i] << 8) ^ t[0][t[k - 1][i] >> 24];
+            }
         }
         return t;
     }();
+    const auto& t = tables;
     std::uint32_t crc = 0;
-    const auto add = [&](unsigned char byte) { crc = (crc << 8) ^ table[(crc >> 24) ^ byte]; };
-    for (const char c : bytes) {
-        add(static_cast<unsigned char>(c));
+    const auto add = [&](unsigned char byte) { crc = (crc << 8) ^ t[0][(crc >> 24) ^ byte]; };
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+    std::size_t left = bytes.size();
+    for (; left >= 8; left -= 8, p += 8) {
+        const std::uint32_t high = crc ^ (std::uint32_t{p[0]} << 24 | std::uint32_t{p[1]} << 16 |
+                                          std::uint32_t{p[2]} << 8 | std::uint32_t{p[3]});
+        crc = t[7][high >> 24] ^ t[6][(high >> 16) & 0xff] ^ t[5][(high >> 8) & 0xff] ^
+              t[4][high & 0xff] ^ t[3][p[4]] ^ t[2][p[5]] ^ t[1][p[6]] ^ t[0][p[7]];
+    }
+    for (; left != 0; --left, ++p) {
+        add(*p);
     }
     for (std::uint64_t n = bytes.size(); n != 0; n >>= 8) {
         add(static_cast<unsigned char>(n & 0xff));

@@ -9,6 +9,9 @@
 #include <mutex>
 #include <optional>
 #include <thread>
+#include <unistd.h>
+#include <utility>
+#include <vector>
 
 #include "AtomicFile.h"
 #include "CaseRule.h"
@@ -288,6 +291,48 @@ LastFileRead& LastRead() {
     return last;
 }
 
+// The directories whose sync waits for SyncProfileWrites, while writes defer it.
+class DeferredSyncs {
+public:
+    void Defer() {
+        const std::lock_guard lock(mutex_);
+        deferring_ = true;
+    }
+
+    // Whether a write hands its directory over here rather than syncing it.
+    bool Deferring() {
+        const std::lock_guard lock(mutex_);
+        return deferring_;
+    }
+
+    void Add(UniqueFd directory) {
+        const std::lock_guard lock(mutex_);
+        directories_.push_back(std::move(directory));
+    }
+
+    void SyncAll() {
+        std::vector<UniqueFd> directories;
+        {
+            const std::lock_guard lock(mutex_);
+            deferring_ = false;
+            directories.swap(directories_);
+        }
+        for (const UniqueFd& directory : directories) {
+            fsync(directory.Get());
+        }
+    }
+
+private:
+    std::mutex mutex_;
+    bool deferring_ = false;
+    std::vector<UniqueFd> directories_;
+};
+
+DeferredSyncs& Deferred() {
+    static DeferredSyncs deferred;
+    return deferred;
+}
+
 // A write that finds the file changed under it starts again from a fresh read, so that what the
 // other program wrote is kept and the entry added to it. Each round waits for a read known whole
 // and then needs well under a millisecond, so a few rounds are enough for any writer that lets
@@ -472,7 +517,12 @@ int WritePrivateProfileString(const char* section, const char* key, const char* 
             // The first rounds write as every other write does, synced before the exchange; a
             // file that changed during each of those syncs has a writer that keeps coming back,
             // and the later rounds cannot wait for a sync inside their short time.
-            result = ReplaceSharedFile(read, out, false, round < SyncedRounds);
+            UniqueFd directory;
+            result = ReplaceSharedFile(read, out, false, round < SyncedRounds,
+                                       Deferred().Deferring() ? &directory : nullptr);
+            if (directory.Get() >= 0) {
+                Deferred().Add(std::move(directory));
+            }
             // Wine's profile writer looks whether the file changed, then sets its key in what it
             // keeps and writes that back: a replace that falls between the look and the write is
             // written over with what Wine kept, and nothing on the file tells of it. So where
@@ -492,4 +542,12 @@ int WritePrivateProfileString(const char* section, const char* key, const char* 
             return result == ReplaceResult::Ok ? 1 : 0;
         }
     }
+}
+
+void DeferProfileSyncs() {
+    Deferred().Defer();
+}
+
+void SyncProfileWrites() {
+    Deferred().SyncAll();
 }

@@ -24,6 +24,15 @@ int GetPrivateProfileString(const char* section, const char* key, const char* de
 int WritePrivateProfileString(const char* section, const char* key, const char* value,
                               const char* fileName);
 
+// Between DeferProfileSyncs and SyncProfileWrites, a write by WritePrivateProfileString is whole
+// and in its place when it returns, but the sync of the directory that makes its rename survive a
+// power cut waits for SyncProfileWrites: a power cut before it leaves the old file whole. For the
+// entry that start-up writes from the file's own content, which the next start writes again, so
+// that no start waits for that sync before its window shows. SyncProfileWrites syncs them all and
+// ends the wait; the writes after it sync before they return.
+void DeferProfileSyncs();
+void SyncProfileWrites();
+
 // The same service on bytes in memory, for the file functions above, the tests and fuzzing.
 std::string ProfileRead(std::string_view file, std::string_view section, std::string_view key,
                         std::string_view defaultValue);
