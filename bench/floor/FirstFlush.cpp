@@ -12,6 +12,7 @@
 // write, so the timed starts, which do not set the variable, do not pay them.
 #include <arpa/inet.h>
 #include <atomic>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -56,8 +57,8 @@ bool IsXConnection(int fd) {
         return false;
     }
     if (peer.ss_family == AF_UNIX) {
-        const auto* unix = reinterpret_cast<const sockaddr_un*>(&peer);
-        const char* path = unix->sun_path;
+        const auto* local = reinterpret_cast<const sockaddr_un*>(&peer);
+        const char* path = local->sun_path;
         const std::size_t room = length - offsetof(sockaddr_un, sun_path);
         // An abstract name starts with a zero byte.
         if (room > 0 && path[0] == '\0') {
