@@ -327,7 +327,8 @@ def traced_start(program_path, directory, env, shim):
     looked for by then)."""
     trace = os.path.join(env["XDG_RUNTIME_DIR"], "trace")
     run = Run([program_path], directory, env, shim,
-              wrap=["strace", "-f", "-e", "trace=openat,getdents64", "-o", trace])
+              wrap=["strace", "-f", "-e", "trace=openat,getdents64,read,pread64,close", "-o",
+                    trace])
     frame = run.first_frame()
     time.sleep(1)
     # The program is strace's child; killing it ends strace too.
@@ -345,8 +346,41 @@ def traced_start(program_path, directory, env, shim):
         return f.read()
 
 
+def calls(trace):
+    """The lines of an strace -f trace, each call on one: a call that another thread's line
+    interrupted ("<unfinished ...>") is joined to its "resumed" rest."""
+    pending = {}
+    for line in trace.splitlines():
+        tid, _, rest = line.partition(" ")
+        if rest.endswith("<unfinished ...>"):
+            pending[tid] = line.removesuffix("<unfinished ...>")
+        elif "resumed>" in rest and tid in pending:
+            yield pending.pop(tid) + rest.split("resumed>", 1)[1]
+        else:
+            yield line
+
+
 def whole_file_reads(trace, path):
-    return len(re.findall(rf'openat\(AT_FDCWD, "{re.escape(path)}", O_RDONLY[^)]*\) = \d', trace))
+    """Opens of the file, by its path or by its name beside a directory's descriptor, whose
+    descriptor is read for as many bytes as the file holds before it is closed."""
+    size = os.path.getsize(path)
+    opened = re.compile(rf'openat\((?:AT_FDCWD, "{re.escape(path)}"|\d+, '
+                        rf'"{re.escape(os.path.basename(path))}"), ([^)]*)\) = (\d+)')
+    done = re.compile(r"\b(p?read(?:64)?|close)\((\d+)[,)].*= (-?\d+)")
+    read, count = {}, 0
+    for line in calls(trace):
+        m = opened.search(line)
+        if m:
+            if "O_PATH" not in m.group(1):
+                read[m.group(2)] = 0
+            continue
+        m = done.search(line)
+        if m and m.group(2) in read:
+            if m.group(1) == "close":
+                count += read.pop(m.group(2)) >= size
+            elif int(m.group(3)) > 0:
+                read[m.group(2)] += int(m.group(3))
+    return count + sum(n >= size for n in read.values())
 
 
 def listings(trace, directory):
@@ -354,7 +388,7 @@ def listings(trace, directory):
     the case rule (opened as opendir opens, non-blocking) and by the stale-temporary scan."""
     fds = {}
     counts = {"look-ups": 0, "stale scan": 0}
-    for line in trace.splitlines():
+    for line in calls(trace):
         m = re.search(rf'openat\(AT_FDCWD, "{re.escape(directory)}/?", ([^)]*O_DIRECTORY[^)]*)\) '
                       r"= (\d+)", line)
         if m:
