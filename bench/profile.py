@@ -19,7 +19,7 @@ import argparse, contextlib, io, os, re, shutil, signal, statistics, subprocess,
 import time
 from collections import Counter
 
-from run import write_section
+from page import write_section
 
 TOP = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 MARK_BEGIN = "<!-- bench/profile.py output: begin -->"
@@ -28,31 +28,31 @@ MARK_END = "<!-- bench/profile.py output: end -->"
 
 def callgrind(argv, cwd, env, shim):
     """Instructions executed to the first frame, by object (all threads)."""
-    out = tempfile.mktemp(prefix="lorvane-callgrind-")
-    subprocess.run(["valgrind", "--tool=callgrind", "--dump-instr=no", "--compress-strings=no",
-                    "--compress-pos=no", f"--callgrind-out-file={out}", *argv], cwd=cwd,
-                   env=dict(env, LD_PRELOAD=shim, LORVANE_FIRST_FLUSH_EXIT="1"),
-                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=600)
-    by_object = Counter()
-    obj = "?"
-    files = [f for f in os.listdir(os.path.dirname(out)) if f.startswith(os.path.basename(out))]
-    for name in files:
-        path = os.path.join(os.path.dirname(out), name)
-        calls = False
-        with open(path, errors="replace") as f:
-            for line in f:
-                if line.startswith("ob="):
-                    obj = os.path.basename(line[3:].strip())
-                elif line.startswith("calls="):
-                    calls = True  # the next cost line is a call's inclusive cost: skipped
-                elif line[:1].isdigit():
-                    if calls:
-                        calls = False
-                        continue
-                    parts = line.split()
-                    if len(parts) >= 2:
-                        by_object[obj] += int(parts[1])
-        os.unlink(path)
+    # callgrind writes beside the name it is given one more file a thread where it is asked to:
+    # a directory of our own holds them all.
+    with tempfile.TemporaryDirectory(prefix="lorvane-callgrind-") as where:
+        subprocess.run(["valgrind", "--tool=callgrind", "--dump-instr=no",
+                        "--compress-strings=no", "--compress-pos=no",
+                        f"--callgrind-out-file={os.path.join(where, 'callgrind.out')}", *argv],
+                       cwd=cwd, env=dict(env, LD_PRELOAD=shim, LORVANE_FIRST_FLUSH_EXIT="1"),
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=600)
+        by_object = Counter()
+        obj = "?"
+        for name in os.listdir(where):
+            calls = False
+            with open(os.path.join(where, name), errors="replace") as f:
+                for line in f:
+                    if line.startswith("ob="):
+                        obj = os.path.basename(line[3:].strip())
+                    elif line.startswith("calls="):
+                        calls = True  # the next cost line is a call's inclusive cost: skipped
+                    elif line[:1].isdigit():
+                        if calls:
+                            calls = False
+                            continue
+                        parts = line.split()
+                        if len(parts) >= 2:
+                            by_object[obj] += int(parts[1])
     return by_object
 
 

@@ -13,23 +13,27 @@ Usage: bench/run.py [--build build/bench] [--rounds 30] [--growth-rounds 12] [--
 --before         another build of the program (an older commit), started in the same rounds
 --only           a comma-separated subset of: startup, growth, shown, idle, launch, cue, settings,
                  picture
---readme         also write the output into bench/README.md, between its two markers
+--readme         also write the output into bench/README.md, between its two markers, if every
+                 figure with a goal stands (bench/standing.py); else print those that do not,
+                 and the load, and end with status 1
 
 Every start figure is a median over the rounds with its 95 % interval (the order statistics
 that hold the median with 95 % confidence, whatever the distribution), and every comparison is
 taken round by round between two starts made one after the other, so that the machine's load
-drifting during the run moves both.
+drifting during the run moves both. The machine's load is looked at when the run starts, when
+each part ends and at its end, and printed with the figures.
 """
 import argparse, io, json, math, os, re, shutil, signal, statistics, struct, subprocess, sys, \
     tempfile, time
 
+sys.dont_write_bytecode = True  # nothing of the run lands in the source tree
 TOP = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, os.path.join(TOP, "tests", "support"))
-sys.dont_write_bytecode = True
 
+import standing  # noqa: E402
 from LittleEndian import bitmap_head  # noqa: E402
+from page import write_section  # noqa: E402
 
-README = os.path.join(TOP, "bench", "README.md")
 MARK_BEGIN = "<!-- bench/run.py output: begin -->"
 MARK_END = "<!-- bench/run.py output: end -->"
 IDLE_SECONDS = 10
@@ -47,6 +51,10 @@ START_TIMEOUT = 60
 MB = 1024 * 1024
 
 out = io.StringIO()
+# The machine's load at each look, and every figure judged against its goal: (figure, what was
+# judged, whether it stands).
+loads = []
+judged = []
 
 
 def say(line=""):
@@ -67,8 +75,22 @@ def median_ci(xs):
 
 
 def ci(xs, fmt="{:.1f}", unit=""):
-    m, lo, hi = median_ci(xs)
+    return ci_text(median_ci(xs), fmt, unit)
+
+
+def ci_text(figure, fmt="{:.1f}", unit=""):
+    m, lo, hi = figure
     return f"{fmt.format(m)}{unit} [{fmt.format(lo)}, {fmt.format(hi)}]"
+
+
+def ratio_ci(a, b):
+    """The ratio of two samples not taken in pairs and its 95 % interval: the median of the
+    ratios of every a to every b, and the ranks of them that hold it with 95 % confidence (the
+    Mann-Whitney ranks, Moses's interval for a shift, here of the logarithms)."""
+    ratios = sorted(x / y for x in a for y in b)
+    n, m = len(a), len(b)
+    k = max(1, math.floor(n * m / 2 - 1.96 * math.sqrt(n * m * (n + m + 1) / 12)))
+    return statistics.median(ratios), ratios[k - 1], ratios[len(ratios) - k]
 
 
 def paired(a, b, op):
@@ -306,7 +328,8 @@ def traced_start(program_path, directory, env, shim):
     looked for by then)."""
     trace = os.path.join(env["XDG_RUNTIME_DIR"], "trace")
     run = Run([program_path], directory, env, shim,
-              wrap=["strace", "-f", "-e", "trace=openat,getdents64", "-o", trace])
+              wrap=["strace", "-f", "-e", "trace=openat,getdents64,read,pread64,close", "-o",
+                    trace])
     frame = run.first_frame()
     time.sleep(1)
     # The program is strace's child; killing it ends strace too.
@@ -324,8 +347,41 @@ def traced_start(program_path, directory, env, shim):
         return f.read()
 
 
+def calls(trace):
+    """The lines of an strace -f trace, each call on one: a call that another thread's line
+    interrupted ("<unfinished ...>") is joined to its "resumed" rest."""
+    pending = {}
+    for line in trace.splitlines():
+        tid, _, rest = line.partition(" ")
+        if rest.endswith("<unfinished ...>"):
+            pending[tid] = line.removesuffix("<unfinished ...>")
+        elif "resumed>" in rest and tid in pending:
+            yield pending.pop(tid) + rest.split("resumed>", 1)[1]
+        else:
+            yield line
+
+
 def whole_file_reads(trace, path):
-    return len(re.findall(rf'openat\(AT_FDCWD, "{re.escape(path)}", O_RDONLY[^)]*\) = \d', trace))
+    """Opens of the file, by its path or by its name beside a directory's descriptor, whose
+    descriptor is read for as many bytes as the file holds before it is closed."""
+    size = os.path.getsize(path)
+    opened = re.compile(rf'openat\((?:AT_FDCWD, "{re.escape(path)}"|\d+, '
+                        rf'"{re.escape(os.path.basename(path))}"), ([^)]*)\) = (\d+)')
+    done = re.compile(r"\b(p?read(?:64)?|close)\((\d+)[,)].*= (-?\d+)")
+    read, count = {}, 0
+    for line in calls(trace):
+        m = opened.search(line)
+        if m:
+            if "O_PATH" not in m.group(1):
+                read[m.group(2)] = 0
+            continue
+        m = done.search(line)
+        if m and m.group(2) in read:
+            if m.group(1) == "close":
+                count += read.pop(m.group(2)) >= size
+            elif int(m.group(3)) > 0:
+                read[m.group(2)] += int(m.group(3))
+    return count + sum(n >= size for n in read.values())
 
 
 def listings(trace, directory):
@@ -333,7 +389,7 @@ def listings(trace, directory):
     the case rule (opened as opendir opens, non-blocking) and by the stale-temporary scan."""
     fds = {}
     counts = {"look-ups": 0, "stale scan": 0}
-    for line in trace.splitlines():
+    for line in calls(trace):
         m = re.search(rf'openat\(AT_FDCWD, "{re.escape(directory)}/?", ([^)]*O_DIRECTORY[^)]*)\) '
                       r"= (\d+)", line)
         if m:
@@ -566,18 +622,26 @@ def repetitions(benches):
 
 # --- the report ---------------------------------------------------------------------------------
 
-def write_section(begin_mark, end_mark, text):
-    """Puts text in bench/README.md between the two marks, in place of what stood there."""
-    with open(README) as f:
-        page = f.read()
-    begin, end = page.index(begin_mark) + len(begin_mark), page.index(end_mark)
-    with open(README, "w") as f:
-        f.write(page[:begin] + "\n" + text + page[end:])
+def row(figure, value, floor, ratio, goal, met, stands=None):
+    """met: None for a figure without a goal, a bool for a count that meets its goal or not, or
+    what judge() found; stands: whether the run can stand by it, None where it claims nothing."""
+    state = met if isinstance(met, str) else "-" if met is None else "met" if met else "NOT met"
+    run = "-" if stands is None else "stands" if stands else "too noisy"
+    say(f"| {figure} | {value} | {floor} | {ratio} | {goal} | {state} | {run} |")
 
 
-def row(figure, value, floor, ratio, goal, met):
-    state = "-" if met is None else ("met" if met else "NOT met")
-    say(f"| {figure} | {value} | {floor} | {ratio} | {goal} | {state} |")
+def judge(figure, value, floor, ratio, goal, limit, judged_figure, base=0.0, counted=False):
+    """A row whose goal, an upper limit, is judged by its interval (bench/standing.py); base is
+    what a difference is taken against, counted marks a count rather than a time or memory."""
+    state, stands = standing.judge(*judged_figure, limit, base, counted)
+    judged.append((figure, ratio if ratio != "-" else value, stands))
+    row(figure, value, floor, ratio, goal, state, stands)
+
+
+def look(when):
+    """Notes the machine's load now and prints it at once, beside the run's progress."""
+    loads.append(standing.look(when))
+    print(standing.describe(loads[-1]), file=sys.stderr, flush=True)
 
 
 def report_startup(measured, rounds_count):
@@ -587,8 +651,8 @@ def report_startup(measured, rounds_count):
         "taken round by round against the text floor's start in the same round; the interval "
         "is the 95 % interval of their median.")
     say()
-    say("| figure | measured | floor | ratio (per round) | goal | |")
-    say("|---|---|---|---|---|---|")
+    say("| figure | measured | floor | ratio (per round) | goal | | run |")
+    say("|---|---|---|---|---|---|---|")
     for platform, by in measured.items():
         text, bare = by["text floor"], by["bare floor"]
         for name in [n for n in by if isinstance(n, tuple)]:
@@ -597,15 +661,16 @@ def report_startup(measured, rounds_count):
                 (", first start" if name[1] == "first" else ", later start")
             ratio = paired(s.column(0), text.column(0), lambda a, b: a / b)
             cpu = paired(s.column(1), text.column(1), lambda a, b: a / b)
-            m = median_ci(ratio)[0]
-            row(f"{who}: start to first frame, {platform}", ci(s.column(0), unit=" ms"),
-                ci(text.column(0), unit=" ms"), ci(ratio, "{:.2f}", "x"), "<= 1.10x", m <= 1.10)
+            judge(f"{who}: start to first frame, {platform}", ci(s.column(0), unit=" ms"),
+                  ci(text.column(0), unit=" ms"), ci(ratio, "{:.2f}", "x"), "<= 1.10x", 1.10,
+                  median_ci(ratio))
             row(f"{who}: CPU time to first frame, {platform}", ci(s.column(1), "{:.0f}", " ms"),
                 ci(text.column(1), "{:.0f}", " ms"), ci(cpu, "{:.2f}", "x"), "(none)", None)
             extra = paired(s.column(2), text.column(2), lambda a, b: a - b)
-            row(f"{who}: peak memory at the first frame, {platform}", ci(s.column(2), unit=" MB"),
-                ci(text.column(2), unit=" MB"), ci(extra, "{:+.2f}", " MB"), "<= +2 MB",
-                median_ci(extra)[0] <= 2)
+            judge(f"{who}: peak memory at the first frame, {platform}",
+                  ci(s.column(2), unit=" MB"), ci(text.column(2), unit=" MB"),
+                  ci(extra, "{:+.2f}", " MB"), "<= +2 MB", 2, median_ci(extra),
+                  base=median_ci(text.column(2))[0])
         ratio = paired(text.column(0), bare.column(0), lambda a, b: a / b)
         row(f"text floor against the bare one, {platform}", ci(text.column(0), unit=" ms"),
             "bare " + ci(bare.column(0), unit=" ms"), ci(ratio, "{:.2f}", "x"), "(floor)", None)
@@ -636,8 +701,8 @@ def report_growth(measured):
             "\"added\" is the start to first frame less that of the axis's smallest size in the "
             "same round (medians with 95 % intervals).")
         say()
-        say("| axis | size | start to first frame | added | peak memory added | verdict |")
-        say("|---|---|---|---|---|---|")
+        say("| axis | size | start to first frame | added | peak memory added | verdict | run |")
+        say("|---|---|---|---|---|---|---|")
         for axis, (unit, sizes, label, _) in AXES.items():
             first = by[(axis, sizes[0])]
             extras = []
@@ -645,7 +710,7 @@ def report_growth(measured):
                 s = by[(axis, size)]
                 extras.append(median_ci(paired(s.column(0), first.column(0),
                                                lambda a, b: a - b)))
-            judged = verdict(sizes, extras, median_ci(first.column(0))[0])
+            growth_verdict = verdict(sizes, extras, median_ci(first.column(0))[0])
             for i, size in enumerate(sizes):
                 s = by[(axis, size)]
                 mem = paired(s.column(2), first.column(2), lambda a, b: a - b)
@@ -653,37 +718,38 @@ def report_growth(measured):
                 size_text = f"{label(size)} {unit}".strip()
                 say(f"| {axis} | {size_text} | {ci(s.column(0), unit=' ms')} | "
                     f"{m:+.1f} ms [{lo:+.1f}, {hi:+.1f}] | {ci(mem, '{:+.1f}', ' MB')} | "
-                    f"{judged if i == len(sizes) - 1 else ''} |")
+                    f"{growth_verdict if i == len(sizes) - 1 else ''} | - |")
         say()
         rle = by[("rle4", RLE4_SIZE[0] * RLE4_SIZE[1])]
         small = by[("picture", 425 * 250)]
         settings, plain = by[("settings", 16 * MB)], base
         entries, few = by[("entries", 100000)], by[("entries", 10)]
-        say(f"| figure ({who}) | measured | against | added (per round) | goal | |")
-        say("|---|---|---|---|---|---|")
+        say(f"| figure ({who}) | measured | against | added (per round) | goal | | run |")
+        say("|---|---|---|---|---|---|---|")
         added = paired(settings.column(0), plain.column(0), lambda a, b: a - b)
         mem = paired(settings.column(2), plain.column(2), lambda a, b: a - b)
-        mem_m = median_ci(mem)[0]
         row("settings read, 16 MB file: start to first frame", ci(settings.column(0), unit=" ms"),
             "1 KB file " + ci(plain.column(0), unit=" ms"), ci(added, "{:+.1f}", " ms"),
             "(none)", None)
-        row("settings read, 16 MB file: peak memory", ci(settings.column(2), unit=" MB"),
-            "1 KB file " + ci(plain.column(2), unit=" MB"),
-            f"{ci(mem, '{:+.1f}', ' MB')}, {mem_m / 16:.2f}x the file", "<= 1.1x the file",
-            mem_m <= 1.1 * 16)
+        judge("settings read, 16 MB file: peak memory", ci(settings.column(2), unit=" MB"),
+              "1 KB file " + ci(plain.column(2), unit=" MB"),
+              f"{ci(mem, '{:+.1f}', ' MB')}, {median_ci(mem)[0] / 16:.2f}x the file",
+              "<= 1.1x the file", 1.1 * 16, median_ci(mem), base=median_ci(plain.column(2))[0])
+        # A count of system calls in one start: exact, so it stands as it is.
         row("settings read, 16 MB file: whole-file reads of the file (strace)",
-            str(counts["reads"]), "-", "-", "1", counts["reads"] == 1)
+            str(counts["reads"]), "-", "-", "1", counts["reads"] == 1, True)
         added = paired(entries.column(0), few.column(0), lambda a, b: a - b)
         row("program directory of 100,000 entries: start to first frame",
             ci(entries.column(0), unit=" ms"), "10 entries " + ci(few.column(0), unit=" ms"),
             ci(added, "{:+.1f}", " ms"), "(none)", None)
         found = counts["listings"]
-        row("program directory of 100,000 entries: listings at a later start, by the look-ups "
-            "of missing names (strace)", str(found["look-ups"]), "-", "-", "<= 1, shared",
-            found["look-ups"] <= 1)
-        row("program directory of 100,000 entries: listings at a later start, by the "
-            "stale-temporary scan (strace)", str(found["stale scan"]), "-", "-",
-            "0 when nothing is written", found["stale scan"] == 0)
+        lookups, scans = found["look-ups"], found["stale scan"]
+        judge("program directory of 100,000 entries: listings at a later start, by the look-ups "
+              "of missing names (strace)", str(lookups), "-", "-", "<= 1, shared", 1,
+              (lookups, lookups, lookups), counted=True)
+        judge("program directory of 100,000 entries: listings at a later start, by the "
+              "stale-temporary scan (strace)", str(scans), "-", "-", "0 when nothing is written",
+              0, (scans, scans, scans), counted=True)
         added = paired(rle.column(0), small.column(0), lambda a, b: a - b)
         row(f"RLE4 day picture {RLE4_SIZE[0]} x {RLE4_SIZE[1]} (4.2 MB): start to first frame",
             ci(rle.column(0), unit=" ms"), "425 x 250 " + ci(small.column(0), unit=" ms"),
@@ -698,13 +764,15 @@ def report_shown(measured):
         "first frame, X11 without a window manager (nothing moves or frames the window), "
         "5 starts each.")
     say()
-    say("| figure | measured (median [min, max]) | | | goal | |")
-    say("|---|---|---|---|---|---|")
+    say("| figure | measured (median [min, max]) | | | goal | | run |")
+    say("|---|---|---|---|---|---|---|")
     for name, rates in measured.items():
         who = "program" if name == "program" else "program before"
         m = statistics.median(rates)
-        row(f"{who}: GUI thread wakeups after the window shows", f"{m:.1f}/s "
-            f"[{min(rates):.1f}, {max(rates):.1f}]", "-", "-", "0/s", m < 1)
+        # Met while no start woke it once a second or more.
+        judge(f"{who}: GUI thread wakeups after the window shows", f"{m:.1f}/s "
+              f"[{min(rates):.1f}, {max(rates):.1f}]", "-", "-", "0/s", 0.99,
+              (m, min(rates), max(rates)), counted=True)
     say()
 
 
@@ -714,8 +782,8 @@ def report_idle(measured):
     say(f"Every thread's wakeups over {IDLE_SECONDS} s from {IDLE_LEAD_SECONDS} s after the first "
         "frame, with the shipped sounds (the greeting plays); one start each.")
     say()
-    say("| figure | measured | | Qt's threads | goal | |")
-    say("|---|---|---|---|---|---|")
+    say("| figure | measured | | Qt's threads | goal | | run |")
+    say("|---|---|---|---|---|---|---|")
     for (driver, name), per in measured.items():
         own = {k: v for k, v in per.items() if ours(k)}
         qt = {k: v for k, v in per.items() if not ours(k)}
@@ -723,10 +791,11 @@ def report_idle(measured):
         detail = ", ".join(f"{k} {w / IDLE_SECONDS:.1f}/s {t} ticks"
                            for k, (w, t) in sorted(per.items()))
         who = "program" if name == "program" else "program before"
-        row(f"{who}: idle wakeups of our threads, {driver}",
-            f"{wake / IDLE_SECONDS:.1f}/s, {sum(t for _, t in own.values())} ticks", "asleep",
-            f"{sum(w for w, _ in qt.values()) / IDLE_SECONDS:.1f}/s", "0/s", wake == 0)
-        say(f"|   threads: {detail} | | | | | |")
+        judge(f"{who}: idle wakeups of our threads, {driver}",
+              f"{wake / IDLE_SECONDS:.1f}/s, {sum(t for _, t in own.values())} ticks", "asleep",
+              f"{sum(w for w, _ in qt.values()) / IDLE_SECONDS:.1f}/s", "0/s", 0,
+              (wake, wake, wake), counted=True)
+        say(f"|   threads: {detail} | | | | | | |")
     say()
 
 
@@ -734,45 +803,57 @@ def report_benches(args, only):
     bench_dir = os.path.join(args.build, "bench")
     say("### Routines (Google Benchmark programs of the build)")
     say()
-    say("| figure | measured | floor | ratio | goal | |")
-    say("|---|---|---|---|---|---|")
+    say("| figure | measured | floor | ratio | goal | | run |")
+    say("|---|---|---|---|---|---|---|")
     if "launch" in only:
         benches = google_bench(os.path.join(bench_dir, "LaunchBench"), "RunProgram",
                                ["--benchmark_repetitions=3"])
         runs = [b for b in benches if b.get("run_type") == "iteration"]
         for what in ("return", "running"):
+            # Each repetition's ratio is of two medians taken in one loop, the starts alternating.
             ratios = [b[f"RunProgram_{what}_us"] / b[f"posix_spawn_{what}_us"] for b in runs]
-            ours_us = statistics.median(b[f"RunProgram_{what}_us"] for b in runs)
-            raw = statistics.median(b[f"posix_spawn_{what}_us"] for b in runs)
-            m = statistics.median(ratios)
-            label = "call's return" if what == "return" else "child's main() running"
-            row(f"launch, to the {label} (median of 2000, 3 repetitions)", f"{ours_us:.0f} us",
-                f"posix_spawn {raw:.0f} us", f"{m:.2f}x [{min(ratios):.2f}, {max(ratios):.2f}]",
-                "<= 1.2x" if what == "return" else "(none)",
-                m <= 1.2 if what == "return" else None)
+            ours_us = ci([b[f"RunProgram_{what}_us"] for b in runs], "{:.0f}", " us")
+            raw = ci([b[f"posix_spawn_{what}_us"] for b in runs], "{:.0f}", " us")
+            figure = f"launch, to the call's return (median of 2000, 3 repetitions)" \
+                if what == "return" else \
+                "launch, to the child's main() running (median of 2000, 3 repetitions)"
+            if what == "return":
+                judge(figure, ours_us, f"posix_spawn {raw}", ci(ratios, "{:.2f}", "x"),
+                      "<= 1.2x", 1.2, median_ci(ratios))
+            else:
+                row(figure, ours_us, f"posix_spawn {raw}", ci(ratios, "{:.2f}", "x"), "(none)",
+                    None)
+        look("after the launch bench")
     if "cue" in only:
-        for b in google_bench(os.path.join(bench_dir, "LaunchBench"), "Cue"):
-            length, asleep = b["name"].split("/")[1:3]
-            late = b["after_last_sample_ms"]
+        lates = {}
+        for b in google_bench(os.path.join(bench_dir, "LaunchBench"), "Cue",
+                              ["--benchmark_repetitions=5"]):
+            if b.get("run_type") == "iteration":
+                lates.setdefault(tuple(b["name"].split("/")[1:3]), []).append(
+                    b["after_last_sample_ms"])
+        for (length, asleep), late in lates.items():
             state = "device asleep" if asleep == "1" else "device open"
-            row(f"synchronous {length} ms cue returns after its last sample ({state})",
-                f"+{late:.1f} ms", "the sound's length", "-", "<= +20 ms", late <= 20)
+            judge(f"synchronous {length} ms cue returns after its last sample ({state}, "
+                  f"{len(late)} repetitions)", ci(late, "{:+.1f}", " ms"), "the sound's length",
+                  "-", "<= +20 ms", 20, median_ci(late), base=float(length))
+        look("after the cue bench")
     if "settings" in only:
         # The file shapes (CleanStartShape, LookUpShape) are compared by instructions, not here.
         times = repetitions(google_bench(os.path.join(bench_dir, "SettingsBench"), "LoadSave|Copy",
                                          ["--benchmark_repetitions=21",
                                           "--benchmark_enable_random_interleaving=true"]))
         for size in ("32768", "1048576"):
-            cp = median_ci(times[f"CopyWithCp/{size}"])
+            cp = times[f"CopyWithCp/{size}"]
             for case, label, goal in (("LoadSaveClean", "entry unchanged, no write", 3),
                                       ("LoadSaveRewrite", "entry rewritten", 1.2)):
-                t = median_ci(times[f"{case}/{size}"])
-                # The ratio's interval from the two medians' intervals, the widest it can be.
-                row(f"settings, {int(size) // 1024} KB file, {label} (21 repetitions)",
-                    f"{t[0]:.0f} us [{t[1]:.0f}, {t[2]:.0f}]",
-                    f"cp {cp[0]:.0f} us [{cp[1]:.0f}, {cp[2]:.0f}]",
-                    f"{t[0] / cp[0]:.2f}x [{t[1] / cp[2]:.2f}, {t[2] / cp[1]:.2f}]",
-                    f"<= {goal}x", t[0] / cp[0] <= goal)
+                t = times[f"{case}/{size}"]
+                # Interleaved at random, the repetitions are not pairs: the ratio is of every
+                # repetition to every one of cp.
+                ratio = ratio_ci(t, cp)
+                judge(f"settings, {int(size) // 1024} KB file, {label} (21 repetitions)",
+                      ci(t, "{:.0f}", " us"), "cp " + ci(cp, "{:.0f}", " us"),
+                      ci_text(ratio, "{:.2f}", "x"), f"<= {goal}x", goal, ratio)
+        look("after the settings bench")
     if "picture" in only:
         benches = google_bench(os.path.join(bench_dir, "PictureBench"), "Ours|ReadAlone",
                                ["--benchmark_repetitions=5",
@@ -781,19 +862,43 @@ def report_benches(args, only):
         for name, b in sorted(times.items()):
             if name.startswith("ReadAlone"):
                 continue
-            m, lo, hi = median_ci(b)
             rle = "RunLengths" in name
             # A run-length picture beside the reading of its bytes alone, where the bench has it.
             alone = times.get(name.replace("OursRunLengths", "ReadAlone"))
             floor, ratio = "-", "-"
             if rle and alone:
-                a = median_ci(alone)[0]
-                floor = f"its bytes read alone {a:.2f} ms [{min(alone):.2f}, {max(alone):.2f}]"
-                ratio = f"{m / a:.2f}x"
-            row(f"day picture load at 425 x 250, {name} (5 repetitions)",
-                f"{m:.2f} ms [{min(b):.2f}, {max(b):.2f}]", floor, ratio,
-                "<= 50 ms" if rle else "(none)", m <= 50 if rle else None)
+                floor = "its bytes read alone " + ci(alone, "{:.2f}", " ms")
+                ratio = ci_text(ratio_ci(b, alone), "{:.2f}", "x")
+            figure = f"day picture load at 425 x 250, {name} (5 repetitions)"
+            if rle:
+                judge(figure, ci(b, "{:.2f}", " ms"), floor, ratio, "<= 50 ms", 50, median_ci(b))
+            else:
+                row(figure, ci(b, "{:.2f}", " ms"), floor, ratio, "(none)", None)
+        look("after the picture bench")
     say()
+
+
+def report_load():
+    """The load at every look and the run's verdict; what keeps the run from standing, if
+    anything, described line by line."""
+    problems = standing.load_problems(loads, os.cpu_count())
+    noisy = [f"{figure}: {shown}" for figure, shown, stands in judged if not stands]
+    say("### Load, and whether the run stands")
+    say()
+    say(f"The load at each look; the run stands where none is above {standing.LOAD_PER_CORE:g} "
+        f"a core ({standing.LOAD_PER_CORE * os.cpu_count():g} here) and every figure with a goal "
+        "stands (bench/README.md, \"When a run stands\").")
+    say()
+    for load in loads:
+        say(f"- {standing.describe(load)}")
+    say()
+    if problems or noisy:
+        say(f"The run does not stand: {len(problems)} looks above the load, {len(noisy)} of "
+            f"{len(judged)} figures with a goal too noisy.")
+    else:
+        say(f"The run stands: the load stayed within the limit and all {len(judged)} figures with "
+            "a goal stand.")
+    return [f"too busy, {p}" for p in problems] + [f"too noisy, {n}" for n in noisy]
 
 
 def main():
@@ -822,19 +927,23 @@ def main():
     os.chmod(runtime, 0o700)
     base_env = dict(os.environ, XDG_RUNTIME_DIR=runtime)
     base_env.pop("SDL_AUDIODRIVER", None)
-    load_before = os.getloadavg()
+    look("start")
     began = time.time()
     xvfb, display = start_xvfb()
     measured = {}
     try:
         if "startup" in only:
             measured["startup"] = startup(args, base_env, display)
+            look("after the start-up rounds")
         if "growth" in only:
             measured["growth"] = growth(args, base_env)
+            look("after the cost-growth rounds")
         if "shown" in only:
             measured["shown"] = shown(args, base_env, display)
+            look("after the wakeups after showing")
         if "idle" in only:
             measured["idle"] = idle(args, base_env, display)
+            look("after the idle runs")
     finally:
         xvfb.terminate()
         xvfb.wait()
@@ -844,9 +953,9 @@ def main():
                             capture_output=True, text=True).stdout.strip()
     command = " ".join(["bench/run.py"] + [a for a in sys.argv[1:] if a != "--readme"])
     say(f"Printed by `{command}` at {commit}, {time.strftime('%Y-%m-%d %H:%M UTC', time.gmtime())}, "
-        f"on {os.cpu_count()} cores; load average (1 min) {load_before[0]:.1f} at the start, "
-        f"{os.getloadavg()[0]:.1f} at the end of the start-up runs "
-        f"({time.time() - began:.0f} s).")
+        f"on {os.cpu_count()} cores; load average (1 min) {loads[0].one:.1f} at the start; the "
+        f"starts took {time.time() - began:.0f} s. The load at every look, and whether the run "
+        "stands, are at the end.")
     say()
     if "startup" in measured:
         report_startup(measured["startup"], args.rounds)
@@ -858,9 +967,15 @@ def main():
         report_idle(measured["idle"])
     if only & {"launch", "cue", "settings", "picture"}:
         report_benches(args, only)
-    say(f"(load average at the end: {os.getloadavg()[0]:.1f})")
+    look("end")
+    problems = report_load()
 
     if args.readme:
+        if problems:
+            sys.exit("bench/run.py: bench/README.md left as it was; this run cannot stand:\n  " +
+                     "\n  ".join(problems) +
+                     "\nRun it again when the machine is quieter, or with more rounds where a "
+                     "figure's interval is too wide.")
         write_section(MARK_BEGIN, MARK_END, out.getvalue())
 
 
