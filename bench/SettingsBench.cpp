@@ -1,14 +1,18 @@
 // SPDX-FileCopyrightText: 2026 Lorvane developers
 // SPDX-License-Identifier: MIT
 #include <benchmark/benchmark.h>
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
+#include <deque>
 #include <fcntl.h>
 #include <filesystem>
+#include <memory>
 #include <spawn.h>
 #include <stdexcept>
 #include <string>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 #include "AtomicFile.h"
@@ -126,6 +130,53 @@ void LoadSaveRewrite(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * state.range(0));
 }
 
+// A start that cleans the entry of a file that has settled, as a user's start finds a file they
+// last edited more than three seconds before. Rewrite's file is made just before each start, which
+// the write takes for another program at work on it and looks at again a moment later; this one's
+// is older than that, so that it pays what a user's start pays. Each start takes a program
+// directory of its own, made in batches that are left to settle with the timing paused.
+class SettledDirs {
+public:
+    explicit SettledDirs(std::size_t size)
+        : text_(SettingsText(size, "FullNameMPlayer=  MPlayer.exe  ")) {}
+
+    const ProgramDir& Next() {
+        if (ready_.empty()) {
+            for (int i = 0; i < Batch; ++i) {
+                ready_.push_back(std::make_unique<ProgramDir>());
+                Write(ready_.back()->Path("Lorvane.INI"), text_);
+            }
+            // The write takes a file whose times lie within the last three whole seconds for one
+            // that another program is writing.
+            std::this_thread::sleep_for(std::chrono::milliseconds(3500));
+        }
+        current_ = std::move(ready_.front());
+        ready_.pop_front();
+        return *current_;
+    }
+
+private:
+    static constexpr int Batch = 16;
+    std::string text_;
+    std::deque<std::unique_ptr<ProgramDir>> ready_;
+    std::unique_ptr<ProgramDir> current_;
+};
+
+void LoadSaveRewriteSettled(benchmark::State& state) {
+    // Kept across the repetitions, which the random interleaving runs one call at a time.
+    static SettledDirs small(Small);
+    static SettledDirs large(Large);
+    SettledDirs& dirs = state.range(0) == Small ? small : large;
+    for (auto _ : state) {
+        state.PauseTiming();
+        ExeDir = dirs.Next().Dos();
+        state.ResumeTiming();
+        LoadSettings();
+        SaveSettings();
+    }
+    state.SetBytesProcessed(state.iterations() * state.range(0));
+}
+
 // The floor: the cp program copying the same file, start of the process included, as a shell
 // would run it.
 void CopyWithCp(benchmark::State& state) {
@@ -224,6 +275,12 @@ void LookUpShape(benchmark::State& state) {
 BENCHMARK(LoadSaveClean)->Arg(Small)->Arg(Large)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(LoadSaveCleanCrowded)->Arg(100000)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(LoadSaveRewrite)->Arg(Small)->Arg(Large)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(LoadSaveRewriteSettled)
+    ->Arg(Small)
+    ->Arg(Large)
+    ->Iterations(4)
+    ->Unit(benchmark::kMicrosecond)
+    ->UseRealTime();
 BENCHMARK(CopyWithCp)->Arg(Small)->Arg(Large)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(CopyInProcess)->Arg(Small)->Arg(Large)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(CleanStartShape)
