@@ -662,9 +662,12 @@ def report_startup(measured, rounds_count):
                 (", first start" if name[1] == "first" else ", later start")
             ratio = paired(s.column(0), text.column(0), lambda a, b: a / b)
             cpu = paired(s.column(1), text.column(1), lambda a, b: a / b)
+            # A later start pays what every start pays; a first start also writes the settings
+            # file and makes the data directories, and waits for the disk to take them.
+            goal = 1.10 if name[1] == "first" else 1.05
             judge(f"{who}: start to first frame, {platform}", ci(s.column(0), unit=" ms"),
-                  ci(text.column(0), unit=" ms"), ci(ratio, "{:.2f}", "x"), "<= 1.10x", 1.10,
-                  median_ci(ratio))
+                  ci(text.column(0), unit=" ms"), ci(ratio, "{:.2f}", "x"), f"<= {goal:.2f}x",
+                  goal, median_ci(ratio))
             row(f"{who}: CPU time to first frame, {platform}", ci(s.column(1), "{:.0f}", " ms"),
                 ci(text.column(1), "{:.0f}", " ms"), ci(cpu, "{:.2f}", "x"), "(none)", None)
             extra = paired(s.column(2), text.column(2), lambda a, b: a - b)
