@@ -97,7 +97,7 @@ bool HoldsExactly(int fd, std::string_view bytes) {
 // allow (security labels, trusted.*) is left too. A file that may be written but not read has
 // its attributes read through its O_PATH descriptor's /proc name, which is that inode still.
 void CopyExtendedAttributes(int readFd, int pathFd, int toFd) {
-    const std::string proc = "/proc/self/fd/" + std::to_string(pathFd);
+    const std::string proc = DescriptorPath(pathFd);
     const auto list = [&](char* buffer, std::size_t size) {
         return readFd >= 0 ? flistxattr(readFd, buffer, size)
                            : listxattr(proc.c_str(), buffer, size);
