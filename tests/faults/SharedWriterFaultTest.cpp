@@ -8,7 +8,6 @@
 #include <csignal>
 #include <fcntl.h>
 #include <filesystem>
-#include <fstream>
 #include <gtest/gtest.h>
 #include <string>
 #include <sys/wait.h>
@@ -48,7 +47,7 @@ std::string MissingKeys(const std::string& file) {
 
 class Writer {
 public:
-    explicit Writer(const std::string& file) : file_(file) {
+    explicit Writer(const std::string& file) {
         int report[2];
         EXPECT_EQ(pipe2(report, O_CLOEXEC), 0);
         pid_ = fork();
@@ -91,7 +90,6 @@ public:
     }
 
 private:
-    std::string file_;
     pid_t pid_ = 0;
     int report_ = -1;
 };
