@@ -8,8 +8,8 @@
 //
 //   InPlaceWriter FILE [GAP-MICROSECONDS]
 //
-// Before the loop the file gets a section [Other] of 300 keys Key001..Key300 when it has none. At
-// the end the writer prints the number of rewrites it made and how many of them were lost: a
+// A rewrite whose read finds no section [Other] gives the file one of 300 keys Key001..Key300.
+// At the end the writer prints the number of rewrites it made and how many of them were lost: a
 // rewrite is lost when the next read does not find the Tick it wrote, because someone replaced
 // the file between its write and its next read with content that had not seen the write.
 #include <atomic>
