@@ -34,6 +34,8 @@ using namespace std::string_literals;
 
 namespace {
 
+constexpr uid_t Nobody = 65534;
+
 struct stat StatOf(const std::string& path) {
     struct stat st {};
     EXPECT_EQ(lstat(path.c_str(), &st), 0) << path;
@@ -116,7 +118,6 @@ TEST_F(AtomicFileTest, RootIsHeldToTheModeBitsOfItsClass) {
     if (geteuid() != 0) {
         GTEST_SKIP() << "the class rule is root's; others get the kernel's answer";
     }
-    constexpr uid_t nobody = 65534;
     constexpr gid_t other = 4242;
     const ClassCase cases[] = {
         {"GroupMayWrite", 0, 0620, 0770, 0, ReplaceResult::Ok},
@@ -136,9 +137,9 @@ TEST_F(AtomicFileTest, RootIsHeldToTheModeBitsOfItsClass) {
         const std::string target = sub + "/S.INI";
         ASSERT_EQ(mkdir(sub.c_str(), 0700), 0);
         WriteFile(target, "old");
-        ASSERT_EQ(chown(target.c_str(), nobody, c.Group), 0);
+        ASSERT_EQ(chown(target.c_str(), Nobody, c.Group), 0);
         ASSERT_EQ(chmod(target.c_str(), c.FileMode), 0);
-        ASSERT_EQ(chown(sub.c_str(), nobody, c.Group), 0);
+        ASSERT_EQ(chown(sub.c_str(), Nobody, c.Group), 0);
         ASSERT_EQ(chmod(sub.c_str(), c.DirMode), 0);
         // The writer's groups are changed in a child, so that this process keeps its own.
         const pid_t child = fork();
@@ -260,14 +261,13 @@ TEST_F(AtomicFileTest, OwnerAndGroupAreKeptWhereTheWriterMay) {
     if (geteuid() != 0) {
         GTEST_SKIP() << "only root can hand files to other users";
     }
-    constexpr uid_t nobody = 65534;
     constexpr gid_t shared = 4242;
     const OwnerCase cases[] = {
-        {"RootKeepsAnotherUsersFile", true, true, nobody, shared, nobody, shared},
-        {"RootKeepsTheOwnerOfAFileOfItsGroup", true, true, nobody, 0, nobody, 0},
+        {"RootKeepsAnotherUsersFile", true, true, Nobody, shared, Nobody, shared},
+        {"RootKeepsTheOwnerOfAFileOfItsGroup", true, true, Nobody, 0, Nobody, 0},
         {"RootKeepsTheGroupOfItsOwnFile", true, true, 0, shared, 0, shared},
-        {"AUserKeepsTheGroupOfAnothersFile", false, true, 0, shared, nobody, shared},
-        {"AUserInGroupRootMakesANewFileItsOwn", false, false, 0, 0, nobody, nobody},
+        {"AUserKeepsTheGroupOfAnothersFile", false, true, 0, shared, Nobody, shared},
+        {"AUserInGroupRootMakesANewFileItsOwn", false, false, 0, 0, Nobody, Nobody},
     };
     ASSERT_EQ(chmod(dir.Host().c_str(), 0755), 0);
     for (const auto& c : cases) {
@@ -284,8 +284,8 @@ TEST_F(AtomicFileTest, OwnerAndGroupAreKeptWhereTheWriterMay) {
         EXPECT_EQ(InChild([&c, &target] {
                       if (!c.ByRoot) {
                           const gid_t groups[] = {shared, 0};
-                          if (setgroups(2, groups) != 0 || setgid(nobody) != 0 ||
-                              setuid(nobody) != 0) {
+                          if (setgroups(2, groups) != 0 || setgid(Nobody) != 0 ||
+                              setuid(Nobody) != 0) {
                               return false;
                           }
                       }
@@ -341,7 +341,7 @@ TEST_F(AtomicFileTest, AnOrdinaryUserGetsTheKernelsAnswer) {
     if (geteuid() == 0) {
         ASSERT_EQ(chmod(dir.Host().c_str(), 0755), 0);
         for (const auto& path : {sub, sub + "/W.INI", sub + "/R.INI"}) {
-            ASSERT_EQ(chown(path.c_str(), 65534, 65534), 0);
+            ASSERT_EQ(chown(path.c_str(), Nobody, Nobody), 0);
         }
     }
     EXPECT_EQ(RunUnprivileged([&sub] {
@@ -368,7 +368,6 @@ int RunAs(uid_t uid, const std::function<bool()>& check) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : 3;
 }
 
-constexpr uid_t Nobody = 65534;
 constexpr uid_t Stranger = 54321; // a third user, who owns nothing but a link
 
 struct LinkCase {
