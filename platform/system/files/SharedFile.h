@@ -34,8 +34,8 @@ struct SharedFileRead {
     // the modification time stand for its content. Always true of a file that did not exist.
     bool StillAsRead(bool renamed = false) const;
 
-    // Whether the file had changed within two seconds of the read: another program is at work
-    // on it.
+    // Whether the file's times, as the read found them, lie within the last two whole seconds
+    // (or ahead of the clock): another program is at work on it.
     bool ChangedLately() const;
 
     // Lets the lease go before the read does: a write that takes its time (a sync) lets the other
