@@ -48,20 +48,17 @@ void WriteBitmap24(const std::string& path, int width, int height) {
 
 // 256 colours, one byte a pixel, rows padded to four bytes: the shipped picture's kind.
 void WriteBitmap8(const std::string& path, int width, int height) {
-    const auto le32 = [](std::uint32_t v) {
-        return std::string{static_cast<char>(v), static_cast<char>(v >> 8),
-                           static_cast<char>(v >> 16), static_cast<char>(v >> 24)};
-    };
     const std::uint32_t stride = (static_cast<std::uint32_t>(width) + 3) / 4 * 4;
     const std::uint32_t pixels = stride * static_cast<std::uint32_t>(height);
-    const std::uint32_t offset = 54 + 4 * 256;
+    BitmapHeader header;
+    header.Width = width;
+    header.Height = height;
+    header.Bits = 8;
+    header.ColoursUsed = 256;
     std::ofstream out(path, std::ios::binary);
-    out << "BM" + le32(offset + pixels) + le32(0) + le32(offset) + le32(40) +
-               le32(static_cast<std::uint32_t>(width)) + le32(static_cast<std::uint32_t>(height)) +
-               std::string("\1\0\x08\0", 4) + le32(0) + le32(pixels) + le32(2835) + le32(2835) +
-               le32(256) + le32(0);
+    out << BitmapFileHead(header, 4 * 256, pixels);
     for (std::uint32_t i = 0; i < 256; ++i) {
-        out << le32(i * 0x010305U);
+        out << Le32(i * 0x010305U);
     }
     std::string row(stride, '\0');
     for (int y = 0; y < height; ++y) {

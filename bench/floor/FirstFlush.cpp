@@ -120,7 +120,7 @@ extern "C" void _ZN13QBackingStore5flushERK7QRegionP7QWindowRK6QPoint(QBackingSt
                                                                       const QRegion& region,
                                                                       QWindow* window,
                                                                       const QPoint& offset) {
-    static const auto next = reinterpret_cast<Flush>(dlsym(RTLD_NEXT, FlushSymbol));
+    static const auto next = Next<Flush>(FlushSymbol);
     next(self, region, window, offset);
     if (!Reported) {
         Reported = true;
