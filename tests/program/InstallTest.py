@@ -19,16 +19,10 @@ import sys
 
 sys.dont_write_bytecode = True  # nothing of the run lands in the source tree
 
-from Harness import (APPLICATION_TITLE, WORK_ROWS, TestFailure, TestSkipped, check, choose,
-                     describe_difference, run_tests, snapshot, wait_until, write_bmp)
+from Harness import (APPLICATION_TITLE, FRESH_SETTINGS, WORK_ROWS, TestFailure, TestSkipped,
+                     check, choose, describe_difference, read, run_tests, snapshot, wait_until,
+                     write_bmp)
 from SourceFacts import SETTINGS_FILE
-
-FRESH_SETTINGS = b"[DIR]\r\nFullNameMPlayer=MPlayer.exe\r\n"
-
-
-def read(path):
-    with open(path, "rb") as f:
-        return f.read()
 
 
 def source_dir(build):
