@@ -23,9 +23,9 @@ sys.dont_write_bytecode = True  # nothing of the run lands in the source tree
 
 from Harness import (APPLICATION_TITLE, check, dos_name, end_wine, read, run_tests,
                      wait_until, wine_environment)
+from SourceFacts import SETTINGS_FILE
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-SETTINGS_FILE = "Lorvane.INI"
 ENTRY = b"FullNameMPlayer=MPlayer.exe"
 KEYS = 300
 
