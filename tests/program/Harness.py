@@ -54,7 +54,7 @@ def check(condition, message):
         raise TestFailure(message)
 
 
-def _die_with_parent():
+def die_with_parent():
     # Should the harness itself be killed (a runner's timeout sends SIGKILL), its children go too,
     # and a program left without its X server ends on the broken connection.
     libc = ctypes.CDLL(None, use_errno=True)
@@ -369,7 +369,7 @@ class World:
                 ["Xvfb", "-displayfd", str(writer), "-screen", "0", f"{size}x24",
                  "-nolisten", "tcp", "-noreset"],
                 pass_fds=[writer], stdin=subprocess.DEVNULL, stdout=log, stderr=log,
-                start_new_session=True, preexec_fn=_die_with_parent)
+                start_new_session=True, preexec_fn=die_with_parent)
         finally:
             os.close(writer)
             log.close()
@@ -431,7 +431,7 @@ class World:
             process = subprocess.Popen(
                 command, env=env or self.environment(), cwd=self.root,
                 stdin=subprocess.DEVNULL, stdout=log, stderr=subprocess.STDOUT,
-                start_new_session=True, preexec_fn=_die_with_parent)
+                start_new_session=True, preexec_fn=die_with_parent)
         program = Program(self, process, log_path)
         self.programs.append(program)
         return program
