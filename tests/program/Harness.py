@@ -592,6 +592,18 @@ def start_and_show(world, program_dir, faketime=None):
     return program, window
 
 
+def dismiss_error_box(world, program):
+    """The error box that a start shows before its main window, shot and closed: the main window,
+    which the program goes on with."""
+    box = world.wait_for_window(APPLICATION_TITLE, dialog=True, program=program)
+    world.screenshot()
+    box.close_politely()
+    world.wait_gone(box)
+    window = world.wait_for_main_window(program)
+    check(program.running(), "the program ended after the error box")
+    return window
+
+
 def choose(world, window, top_item, row=None, rows=None):
     """Picks a menu command with the mouse, as a user does."""
     def bar_drawn():
