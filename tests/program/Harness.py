@@ -35,6 +35,9 @@ EDITOR_TITLE = "Настройка INI-файла"
 STEP_TIMEOUT = 10.0
 
 _PR_SET_PDEATHSIG = 1
+_CLONE_NEWNS = 0x00020000
+_MS_REC = 0x4000
+_MS_PRIVATE = 1 << 18
 
 
 class TestFailure(Exception):
@@ -59,6 +62,16 @@ def die_with_parent():
     # and a program left without its X server ends on the broken connection.
     libc = ctypes.CDLL(None, use_errno=True)
     libc.prctl(_PR_SET_PDEATHSIG, signal.SIGKILL, 0, 0, 0)
+
+
+def mount_namespace_of_its_own():
+    """Puts this process in a mount namespace of its own: from here on the mounts that it and its
+    children make are seen by them alone, and go with the last of them."""
+    libc = ctypes.CDLL(None, use_errno=True)
+    if libc.unshare(_CLONE_NEWNS) != 0:
+        raise TestSkipped(f"no mount namespace of our own: {os.strerror(ctypes.get_errno())}")
+    if libc.mount(b"none", b"/", None, _MS_REC | _MS_PRIVATE, None) != 0:
+        raise TestSkipped(f"mounts cannot be made private: {os.strerror(ctypes.get_errno())}")
 
 
 def wait_until(predicate, timeout=STEP_TIMEOUT, interval=0.05):
