@@ -12,7 +12,7 @@ import time
 
 sys.dont_write_bytecode = True  # nothing of the run lands in the source tree
 
-from Harness import (APPLICATION_TITLE, REMINDER_CAPTION, check, run_tests, start_and_show,
+from Harness import (REMINDER_CAPTION, check, dismiss_error_box, run_tests, start_and_show,
                      wait_until, write_bmp)
 
 
@@ -86,12 +86,7 @@ def huge_day_picture(size):
         write_bmp(picture, 40, 30, DAY_COLOUR)
         os.truncate(picture, size)
         program = world.start(os.path.join(directory, "lorvane"), faketime="2026-03-05 10:00:00")
-        box = world.wait_for_window(APPLICATION_TITLE, dialog=True, program=program)
-        world.screenshot()
-        box.close_politely()
-        world.wait_gone(box)
-        window = world.wait_for_main_window(program)
-        check(program.running(), "the program ended after the error box")
+        window = dismiss_error_box(world, program)
         world.close_and_expect_exit(program, window)
 
     return test

@@ -15,7 +15,6 @@ that exfat-fuse needs is let go when the daemon closes it.
 """
 
 import contextlib
-import ctypes
 import fcntl
 import os
 import re
@@ -29,15 +28,10 @@ sys.dont_write_bytecode = True  # nothing of the run lands in the source tree
 
 from EditorTest import settings_editor
 from Harness import (APPLICATION_TITLE, DATA_DIRECTORIES, FRESH_SETTINGS, STEP_TIMEOUT, TestSkipped,
-                     check, describe_difference, read, run_tests, snapshot, start_and_show,
-                     wait_until)
+                     check, describe_difference, die_with_parent, mount_namespace_of_its_own, read,
+                     run_tests, snapshot, start_and_show, wait_until)
 from StartTest import first_start, settings_kept
 from SourceFacts import SETTINGS_FILE
-
-_CLONE_NEWNS = 0x00020000
-_MS_REC = 0x4000
-_MS_PRIVATE = 1 << 18
-_PR_SET_PDEATHSIG = 1
 
 # Room for the program (a sanitizer build is some 60 MB) and its files; the image is sparse.
 IMAGE_BYTES = 512 << 20
@@ -62,14 +56,6 @@ EXFAT = Layout("exfat-fuse", "exfat-fuse and exfatprogs", lambda image: ["mkfs.e
                lambda device, at: ["mount.exfat-fuse", "-d", device, at], block_device=True)
 
 
-def _libc():
-    return ctypes.CDLL(None, use_errno=True)
-
-
-def _die_with_parent():
-    _libc().prctl(_PR_SET_PDEATHSIG, signal.SIGKILL, 0, 0, 0)
-
-
 def _run(command, **kwargs):
     return subprocess.run(command, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
                           stderr=subprocess.STDOUT, text=True, timeout=STEP_TIMEOUT, **kwargs)
@@ -81,11 +67,7 @@ def private_mounts():
         raise TestSkipped("mounting a file system needs root")
     if not os.path.exists("/dev/fuse"):
         raise TestSkipped("no /dev/fuse")
-    libc = _libc()
-    if libc.unshare(_CLONE_NEWNS) != 0:
-        raise TestSkipped(f"no mount namespace of our own: {os.strerror(ctypes.get_errno())}")
-    if libc.mount(b"none", b"/", None, _MS_REC | _MS_PRIVATE, None) != 0:
-        raise TestSkipped(f"mounts cannot be made private: {os.strerror(ctypes.get_errno())}")
+    mount_namespace_of_its_own()
 
 
 @contextlib.contextmanager
@@ -110,7 +92,7 @@ def mounted(world, layout):
     log = open(os.path.join(world.own, "fuse.log"), "wb")
     daemon = subprocess.Popen(layout.mount(device, at), stdin=subprocess.DEVNULL, stdout=log,
                               stderr=subprocess.STDOUT, start_new_session=True,
-                              preexec_fn=_die_with_parent)
+                              preexec_fn=die_with_parent)
     log.close()
     try:
         up = wait_until(lambda: os.path.ismount(at) or daemon.poll() is not None)
@@ -202,7 +184,7 @@ class InPlaceWriter:
         command = [os.environ["LORVANE_IN_PLACE_WRITER"], self.settings]
         self.process = subprocess.Popen(command, stdin=subprocess.DEVNULL,
                                         stdout=subprocess.PIPE, start_new_session=True,
-                                        preexec_fn=_die_with_parent)
+                                        preexec_fn=die_with_parent)
         if self not in self.world.programs:
             self.world.programs.append(self)  # ended with the world's programs, whatever happens
         # Under way once it has written its keys and rewritten them at least twice.

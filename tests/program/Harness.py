@@ -35,6 +35,9 @@ EDITOR_TITLE = "Настройка INI-файла"
 STEP_TIMEOUT = 10.0
 
 _PR_SET_PDEATHSIG = 1
+_CLONE_NEWNS = 0x00020000
+_MS_REC = 0x4000
+_MS_PRIVATE = 1 << 18
 
 
 class TestFailure(Exception):
@@ -54,11 +57,21 @@ def check(condition, message):
         raise TestFailure(message)
 
 
-def _die_with_parent():
+def die_with_parent():
     # Should the harness itself be killed (a runner's timeout sends SIGKILL), its children go too,
     # and a program left without its X server ends on the broken connection.
     libc = ctypes.CDLL(None, use_errno=True)
     libc.prctl(_PR_SET_PDEATHSIG, signal.SIGKILL, 0, 0, 0)
+
+
+def mount_namespace_of_its_own():
+    """Puts this process in a mount namespace of its own: from here on the mounts that it and its
+    children make are seen by them alone, and go with the last of them."""
+    libc = ctypes.CDLL(None, use_errno=True)
+    if libc.unshare(_CLONE_NEWNS) != 0:
+        raise TestSkipped(f"no mount namespace of our own: {os.strerror(ctypes.get_errno())}")
+    if libc.mount(b"none", b"/", None, _MS_REC | _MS_PRIVATE, None) != 0:
+        raise TestSkipped(f"mounts cannot be made private: {os.strerror(ctypes.get_errno())}")
 
 
 def wait_until(predicate, timeout=STEP_TIMEOUT, interval=0.05):
@@ -369,7 +382,7 @@ class World:
                 ["Xvfb", "-displayfd", str(writer), "-screen", "0", f"{size}x24",
                  "-nolisten", "tcp", "-noreset"],
                 pass_fds=[writer], stdin=subprocess.DEVNULL, stdout=log, stderr=log,
-                start_new_session=True, preexec_fn=_die_with_parent)
+                start_new_session=True, preexec_fn=die_with_parent)
         finally:
             os.close(writer)
             log.close()
@@ -431,7 +444,7 @@ class World:
             process = subprocess.Popen(
                 command, env=env or self.environment(), cwd=self.root,
                 stdin=subprocess.DEVNULL, stdout=log, stderr=subprocess.STDOUT,
-                start_new_session=True, preexec_fn=_die_with_parent)
+                start_new_session=True, preexec_fn=die_with_parent)
         program = Program(self, process, log_path)
         self.programs.append(program)
         return program
@@ -590,6 +603,18 @@ def start_and_show(world, program_dir, faketime=None):
     window = world.wait_for_main_window(program)
     program.shown = time.monotonic()
     return program, window
+
+
+def dismiss_error_box(world, program):
+    """The error box that a start shows before its main window, shot and closed: the main window,
+    which the program goes on with."""
+    box = world.wait_for_window(APPLICATION_TITLE, dialog=True, program=program)
+    world.screenshot()
+    box.close_politely()
+    world.wait_gone(box)
+    window = world.wait_for_main_window(program)
+    check(program.running(), "the program ended after the error box")
+    return window
 
 
 def choose(world, window, top_item, row=None, rows=None):

@@ -11,7 +11,6 @@ run has a session bus of its own: where dbus-x11 is installed and no bus runs, l
 start one and write ~/.dbus under the test's home.
 """
 
-import ctypes
 import os
 import shutil
 import subprocess
@@ -19,16 +18,10 @@ import sys
 
 sys.dont_write_bytecode = True  # nothing of the run lands in the source tree
 
-from Harness import (APPLICATION_TITLE, WORK_ROWS, TestFailure, TestSkipped, check, choose,
-                     describe_difference, run_tests, snapshot, wait_until, write_bmp)
+from Harness import (APPLICATION_TITLE, FRESH_SETTINGS, WORK_ROWS, TestFailure, check, choose,
+                     describe_difference, mount_namespace_of_its_own, read, run_tests, snapshot,
+                     wait_until, write_bmp)
 from SourceFacts import SETTINGS_FILE
-
-FRESH_SETTINGS = b"[DIR]\r\nFullNameMPlayer=MPlayer.exe\r\n"
-
-
-def read(path):
-    with open(path, "rb") as f:
-        return f.read()
 
 
 def source_dir(build):
@@ -484,14 +477,6 @@ def refusal_says_why(world):
         program = world.start([executable], env=env)
         window = world.wait_for_main_window(program)
         world.close_and_expect_exit(program, window)
-
-
-def mount_namespace_of_its_own():
-    """Puts this process in a mount namespace of its own, whose mounts go with it."""
-    libc = ctypes.CDLL(None, use_errno=True)
-    if libc.unshare(0x00020000) != 0:  # CLONE_NEWNS
-        raise TestSkipped(f"no mount namespace: {os.strerror(ctypes.get_errno())}")
-    subprocess.run(["mount", "--make-rprivate", "/"], check=True)
 
 
 def full_disk(world):

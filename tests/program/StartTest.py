@@ -16,8 +16,8 @@ sys.dont_write_bytecode = True  # nothing of the run lands in the source tree
 
 from Xlib import Xatom
 
-from Harness import (ABOUT_TITLE, APPLICATION_TITLE, COPYRIGHT_CAPTION, DATA_DIRECTORIES,
-                     EDITOR_TITLE, FRESH_SETTINGS, SETUP_ROWS, check, choose, read, run_tests,
+from Harness import (ABOUT_TITLE, COPYRIGHT_CAPTION, DATA_DIRECTORIES, EDITOR_TITLE,
+                     FRESH_SETTINGS, SETUP_ROWS, check, choose, dismiss_error_box, read, run_tests,
                      start_and_show)
 from PropertyWrites import PropertyWrites
 from SourceFacts import SETTINGS_FILE
@@ -237,12 +237,7 @@ def read_only_settings(world):
         f.write(content)
     os.chmod(settings, 0o444)
     program = world.start(os.path.join(directory, "lorvane"), session_bus=True)
-    box = world.wait_for_window(APPLICATION_TITLE, dialog=True, program=program)
-    world.screenshot()
-    box.close_politely()
-    world.wait_gone(box)
-    window = world.wait_for_main_window(program)
-    check(program.running(), "the program ended after the error box")
+    window = dismiss_error_box(world, program)
     check(read(settings) == content, f"the read-only file changed to {read(settings)!r}")
     # The rest of start-up after the failed write is skipped: no data directories.
     for name in DATA_DIRECTORIES:

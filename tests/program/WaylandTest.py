@@ -20,19 +20,13 @@ import threading
 
 sys.dont_write_bytecode = True  # nothing of the run lands in the source tree
 
-from Harness import Picture, STEP_TIMEOUT, check, snapshot, wait_until
+from Harness import FRESH_SETTINGS, Picture, STEP_TIMEOUT, check, read, snapshot, wait_until
 from SourceFacts import SETTINGS_FILE
 
-FRESH_SETTINGS = b"[DIR]\r\nFullNameMPlayer=MPlayer.exe\r\n"
 PICTURE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "assets",
                        "Picture.bmp")
 SOCKET = "lorvane-test-wayland"
 OUTPUT = (1000, 700)  # weston's output, within the 1024 × 768 Xvfb screen
-
-
-def read(path):
-    with open(path, "rb") as f:
-        return f.read()
 
 
 def built_in_picture():

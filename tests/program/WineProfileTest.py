@@ -21,11 +21,11 @@ import sys
 
 sys.dont_write_bytecode = True  # nothing of the run lands in the source tree
 
-from Harness import (APPLICATION_TITLE, check, dos_name, end_wine, run_tests, wait_until,
-                     wine_environment)
+from Harness import (APPLICATION_TITLE, check, dos_name, end_wine, read, run_tests,
+                     wait_until, wine_environment)
+from SourceFacts import SETTINGS_FILE
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-SETTINGS_FILE = "Lorvane.INI"
 ENTRY = b"FullNameMPlayer=MPlayer.exe"
 KEYS = 300
 
@@ -81,11 +81,6 @@ def without_entry(text):
             out.append(b"[" + name.encode("cp1251") + b"]")
         out.extend(lines)
     return b"".join(line + b"\r\n" for line in out)
-
-
-def read(path):
-    with open(path, "rb") as f:
-        return f.read()
 
 
 class Writer:

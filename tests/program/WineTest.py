@@ -26,8 +26,9 @@ import time
 
 sys.dont_write_bytecode = True  # nothing of the run lands in the source tree
 
-from Harness import (START_FAILURE_CAPTION, WORK_ROWS, alert_texts, check, choose, dos_name,
-                     end_wine, run_tests, start_session_bus, wait_until, wine_environment)
+from Harness import (FRESH_SETTINGS, START_FAILURE_CAPTION, WORK_ROWS, alert_texts, check, choose,
+                     dos_name, end_wine, run_tests, start_session_bus, wait_until,
+                     wine_environment)
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 SW_SHOWMAXIMIZED = 3
@@ -159,8 +160,6 @@ def ne_program():
     return mz_header() + bytes(ne)
 
 
-FRESH_SETTINGS_TEXT = b"[DIR]\r\nFullNameMPlayer=MPlayer.exe\r\n"
-
 # Each sibling of the menu holds one kind of file: how it is made, and whether a Wine with its
 # 32-bit loader, one without it (Debian's wine64 alone) and no Wine at all start it.
 FORMATS = [
@@ -288,7 +287,7 @@ def formats(host):
             else:
                 data = {"DOS MZ program": mz_header(0, 0x200) + b"\xb4\x4c\xcd\x21",
                         "truncated MZ header": mz_header()[:0x30],
-                        "no executable at all": FRESH_SETTINGS_TEXT}[kind]
+                        "no executable at all": FRESH_SETTINGS}[kind]
                 with open(path, "wb") as f:
                     f.write(data)
         wine_root = os.path.join(world.root, "wine")

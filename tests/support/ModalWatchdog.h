@@ -13,7 +13,7 @@
 // failed so, wait two seconds for each window that is not closed.
 //
 // It starts with the application object of every program that links it: tests/CMakeLists.txt
-// links it into each GUI test program.
+// and tests/faults/CMakeLists.txt link it into each GUI test program.
 namespace ModalWatchdog {
 
 // Long enough that no window a test closes itself, however loaded the machine, comes near it.
