@@ -69,8 +69,7 @@ const Variables& TheVariables() {
 // The canonical path of what an O_PATH descriptor leads to.
 std::string PathOf(int fd) {
     std::string path(PATH_MAX, '\0');
-    const std::string proc = "/proc/self/fd/" + std::to_string(fd);
-    const ssize_t n = readlink(proc.c_str(), path.data(), path.size());
+    const ssize_t n = readlink(DescriptorPath(fd).c_str(), path.data(), path.size());
     if (n <= 0 || static_cast<std::size_t>(n) >= path.size() || path.front() != '/') {
         return {};
     }
