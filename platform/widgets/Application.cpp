@@ -154,6 +154,15 @@ std::string WhyNoWindow() {
     return why;
 }
 
+// The program's last line for a start that can open no window, Qt's or its own look having found
+// why.
+void SayNoWindow() {
+    const std::string line =
+        Said("lorvane: no window can be opened: ", "lorvane: окно открыть нельзя: ") +
+        WhyNoWindow() + ".";
+    std::fprintf(stderr, "%s\n", line.c_str());
+}
+
 // Qt aborts, core dump and all, when none of its platform plugins can open a window: the plugin
 // for the session is not installed (Wayland's comes in a package of its own), or it cannot reach
 // its display. That is the user's setup, not a crash: Qt's own lines above say which plugins it
@@ -173,10 +182,7 @@ void NoPlatformPlugin(QtMsgType type, const QMessageLogContext& context, const Q
         WaylandRefusal = *reason;
     }
     if (type == QtFatalMsg) {
-        const std::string line =
-            Said("lorvane: no window can be opened: ", "lorvane: окно открыть нельзя: ") +
-            WhyNoWindow() + ".";
-        std::fprintf(stderr, "%s\n", line.c_str());
+        SayNoWindow();
         std::_Exit(1);
     }
 }
@@ -244,10 +250,7 @@ void LeaveUnusableWayland() {
     }
     WaylandRefusal = *why;
     PluginsTried = {{"wayland", true}};
-    const std::string line =
-        Said("lorvane: no window can be opened: ", "lorvane: окно открыть нельзя: ") +
-        WhyNoWindow() + ".";
-    std::fprintf(stderr, "%s\n", line.c_str());
+    SayNoWindow();
     std::fflush(nullptr);
     std::_Exit(1);
 }
