@@ -69,6 +69,19 @@ std::string Said(const std::string& english, const std::string& russian) {
     return RussianMessages() ? russian : english;
 }
 
+// The entries of a QT_QPA_PLATFORM list ("wayland;xcb"), which Qt tries in turn, each name
+// perhaps followed by options after a colon; empty ones are kept.
+std::vector<std::string> PlatformEntries(const std::string& list) {
+    std::vector<std::string> entries;
+    std::size_t from = 0;
+    while (from <= list.size()) {
+        const std::size_t end = std::min(list.find(';', from), list.size());
+        entries.push_back(list.substr(from, end - from));
+        from = end + 1;
+    }
+    return entries;
+}
+
 std::string Environment(const char* name, const char* unset) {
     const char* value = std::getenv(name);
     return value != nullptr && *value != '\0' ? value : unset;
@@ -154,6 +167,15 @@ std::string WhyNoWindow() {
     return why;
 }
 
+// The program's last line for a start that can open no window, Qt's or its own look having found
+// why.
+void SayNoWindow() {
+    const std::string line =
+        Said("lorvane: no window can be opened: ", "lorvane: окно открыть нельзя: ") +
+        WhyNoWindow() + ".";
+    std::fprintf(stderr, "%s\n", line.c_str());
+}
+
 // Qt aborts, core dump and all, when none of its platform plugins can open a window: the plugin
 // for the session is not installed (Wayland's comes in a package of its own), or it cannot reach
 // its display. That is the user's setup, not a crash: Qt's own lines above say which plugins it
@@ -173,10 +195,7 @@ void NoPlatformPlugin(QtMsgType type, const QMessageLogContext& context, const Q
         WaylandRefusal = *reason;
     }
     if (type == QtFatalMsg) {
-        const std::string line =
-            Said("lorvane: no window can be opened: ", "lorvane: окно открыть нельзя: ") +
-            WhyNoWindow() + ".";
-        std::fprintf(stderr, "%s\n", line.c_str());
+        SayNoWindow();
         std::_Exit(1);
     }
 }
@@ -220,14 +239,10 @@ void LeaveUnusableWayland() {
     }
     // The platforms after Wayland, as they were asked for, or X11 where none were.
     std::string rest;
-    std::size_t from = 0;
-    while (!platforms.empty() && from <= platforms.size()) {
-        const std::size_t end = std::min(platforms.find(';', from), platforms.size());
-        const std::string entry = platforms.substr(from, end - from);
+    for (const std::string& entry : PlatformEntries(platforms)) {
         if (!entry.empty() && entry.rfind("wayland", 0) != 0) {
             rest += (rest.empty() ? "" : ";") + entry;
         }
-        from = end + 1;
     }
     const std::string display = Environment("DISPLAY", "");
     if (platforms.empty() || rest.rfind("xcb", 0) == 0) {
@@ -244,10 +259,7 @@ void LeaveUnusableWayland() {
     }
     WaylandRefusal = *why;
     PluginsTried = {{"wayland", true}};
-    const std::string line =
-        Said("lorvane: no window can be opened: ", "lorvane: окно открыть нельзя: ") +
-        WhyNoWindow() + ".";
-    std::fprintf(stderr, "%s\n", line.c_str());
+    SayNoWindow();
     std::fflush(nullptr);
     std::_Exit(1);
 }
@@ -381,13 +393,9 @@ std::optional<std::string> TApplication::MissingDisplay() {
                     "lorvane: негде открыть окно: не заданы ни DISPLAY, ни WAYLAND_DISPLAY; "
                     "запустите программу из сеанса рабочего стола (или под Xvfb).");
     }
-    // Qt tries the platforms of a list ("wayland;xcb") in turn, each name perhaps followed by
-    // options after a colon; one that can reach its display is enough.
+    // One platform of the list that can reach its display is enough.
     bool wantsWayland = false;
-    std::size_t from = 0;
-    while (from <= chosen.size()) {
-        const std::size_t end = std::min(chosen.find(';', from), chosen.size());
-        const std::string entry = chosen.substr(from, end - from);
+    for (const std::string& entry : PlatformEntries(chosen)) {
         const std::string name = entry.substr(0, entry.find(':'));
         if (name.rfind("wayland", 0) == 0) {
             wantsWayland = true;
@@ -402,7 +410,6 @@ std::optional<std::string> TApplication::MissingDisplay() {
             // Another platform (offscreen, vnc) needs neither display.
             return std::nullopt;
         }
-        from = end + 1;
     }
     if (wantsWayland) {
         return Said("lorvane: no display to open its window on: WAYLAND_DISPLAY is not set; "

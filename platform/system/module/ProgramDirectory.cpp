@@ -27,6 +27,7 @@
 
 #include "AtomicFile.h"
 #include "DosModuleName.h"
+#include "DosSpelling.h"
 #include "Encoding.h"
 #include "FileDescriptors.h"
 #include "HostPath.h"
@@ -69,8 +70,7 @@ const Variables& TheVariables() {
 // The canonical path of what an O_PATH descriptor leads to.
 std::string PathOf(int fd) {
     std::string path(PATH_MAX, '\0');
-    const std::string proc = "/proc/self/fd/" + std::to_string(fd);
-    const ssize_t n = readlink(proc.c_str(), path.data(), path.size());
+    const ssize_t n = readlink(DescriptorPath(fd).c_str(), path.data(), path.size());
     if (n <= 0 || static_cast<std::size_t>(n) >= path.size() || path.front() != '/') {
         return {};
     }
@@ -432,15 +432,12 @@ UniqueFd OpenWithoutLinks(const std::string& path) {
 
 std::vector<std::string> Components(const std::string& path) {
     std::vector<std::string> parts;
-    for (std::size_t at = 0; at < path.size();) {
-        const auto slash = path.find('/', at);
-        const std::string part =
-            path.substr(at, slash == std::string::npos ? std::string::npos : slash - at);
-        if (!part.empty() && part != ".") {
-            parts.push_back(part);
+    ForEachHostComponent(path, [&parts](std::string_view part) {
+        if (part != ".") {
+            parts.emplace_back(part);
         }
-        at = slash == std::string::npos ? path.size() : slash + 1;
-    }
+        return true;
+    });
     return parts;
 }
 

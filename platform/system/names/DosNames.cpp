@@ -12,12 +12,6 @@
 
 namespace {
 
-// DOS itself took the forward slash as a separator in its file calls, so a name written with
-// one reaches the same place here.
-bool IsDosSeparator(char c) {
-    return c == '\\' || c == '/';
-}
-
 // One component of the program directory's host path, with its DOS spelling.
 struct AnchorPart {
     std::string Dos;

@@ -24,3 +24,9 @@
 // has no character and so no faithful host name.
 std::optional<std::string> DosToHostPath(std::string_view dosName,
                                          std::string_view programDirectory);
+
+// DOS itself took the forward slash as a separator in its file calls, so a name written with one
+// reaches the same place here.
+inline bool IsDosSeparator(char c) {
+    return c == '\\' || c == '/';
+}

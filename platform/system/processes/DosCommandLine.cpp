@@ -8,15 +8,12 @@
 #include <string_view>
 #include <vector>
 
+#include "DosNames.h"
 #include "Encoding.h"
 #include "FileStatus.h"
 #include "ModuleName.h"
 
 namespace {
-
-bool IsDosSeparator(char c) {
-    return c == '\\' || c == '/';
-}
 
 // The length of the longest leading part of the line, up to and including a separator, that
 // names an existing directory. A blank inside it belongs to a directory name and cannot separate
